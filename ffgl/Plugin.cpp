@@ -1,0 +1,172 @@
+// ffglqs::Plugin: parameters, clock, GL lifecycle and the per-frame sequence.
+#include "Plugin.h"
+
+#include <GL/glew.h>
+
+#include "Platform.h"
+
+namespace ffglqs {
+
+using namespace ffgl;
+
+Plugin::Plugin(uint32_t minInputs, uint32_t maxInputs)
+    : minInputs_(minInputs), maxInputs_(maxInputs) {
+  clock_.startNanos = platform::RealTimeNanos();
+}
+
+Plugin::~Plugin() = default;
+
+uint32_t Plugin::Render(ProcessOpenGLStruct*) {
+  quad.Draw();
+  return FF_SUCCESS;
+}
+
+void Plugin::AddParam(std::shared_ptr<Param> param) {
+  params_.push_back(std::move(param));
+  pendingEvents_.push_back(0);
+}
+
+Param* Plugin::GetParam(size_t index) const {
+  return index < params_.size() ? params_[index].get() : nullptr;
+}
+
+std::shared_ptr<Param> Plugin::GetParam(const std::string& name) const {
+  for (const auto& p : params_)
+    if (p->GetName() == name) return p;
+  return nullptr;
+}
+
+void Plugin::SetParamGroup(size_t index, std::string group) {
+  if (Param* p = GetParam(index)) p->SetGroup(std::move(group));
+}
+
+void Plugin::SetParamDisplayName(size_t index, std::string name, bool raiseEvent) {
+  Param* p = GetParam(index);
+  if (!p) return;
+  p->SetDisplayName(std::move(name));
+  if (raiseEvent) RaiseEvent(index, FF_EVENT_FLAG_DISPLAY_NAME);
+}
+
+void Plugin::SetParamVisibility(size_t index, bool visible, bool raiseEvent) {
+  Param* p = GetParam(index);
+  if (!p) return;
+  p->SetVisible(visible);
+  if (raiseEvent) RaiseEvent(index, FF_EVENT_FLAG_VISIBILITY);
+}
+
+float Plugin::GetFloatParameter(size_t index) const {
+  const Param* p = GetParam(index);
+  return p ? p->GetValue() : 0.0f;
+}
+
+uint32_t Plugin::SetFloatParameter(size_t index, float value) {
+  Param* p = GetParam(index);
+  if (!p || p->IsTextual()) return FF_FAIL;
+  p->SetValue(value);
+  return FF_SUCCESS;
+}
+
+uint32_t Plugin::SetTextParameter(size_t index, const char* text) {
+  Param* p = GetParam(index);
+  if (!p || !p->IsTextual()) return FF_FAIL;
+  p->SetText(text ? text : "");
+  return FF_SUCCESS;
+}
+
+void Plugin::RaiseEvent(size_t index, uint64_t flags) { pendingEvents_[index] |= flags; }
+
+uint32_t Plugin::TakeParamEvents(ParamEventStruct* out, uint32_t capacity) {
+  uint32_t n = 0;
+  for (size_t i = 0; i < pendingEvents_.size(); ++i) {
+    if (!pendingEvents_[i]) continue;
+    if (out) {
+      if (n == capacity) break;
+      out[n] = ParamEventStruct{uint32_t(i), pendingEvents_[i]};
+      pendingEvents_[i] = 0;
+    }
+    ++n;
+  }
+  return n;
+}
+
+std::string Plugin::BuildProgramText(const std::string& code) const {
+  std::string text = FragmentHeader();
+  for (const auto& p : params_) {
+    const bool isBool = p->GetType() == FF_TYPE_BOOLEAN || p->GetType() == FF_TYPE_EVENT;
+    text += isBool ? "uniform bool " : "uniform float ";
+    text += p->GetName();
+    text += ";\n";
+  }
+  text += code;
+  return text;
+}
+
+uint32_t Plugin::InitGL(const FFGLViewportStruct& viewport) {
+  if (!shader.Compile(VertexProgram(), BuildProgramText(fragmentCode_)) || !quad.Initialise() ||
+      Init() != FF_SUCCESS) {
+    DeInitGL();
+    return FF_FAIL;
+  }
+  viewport_ = viewport;
+  glInitialised_ = true;
+  return FF_SUCCESS;
+}
+
+void Plugin::DeInitGL() {
+  if (connected_) {
+    Disconnect();
+    connected_ = false;
+  }
+  shader.Release();
+  quad.Release();
+  Clean();
+  glInitialised_ = false;
+}
+
+uint32_t Plugin::Resize(const FFGLViewportStruct& viewport) {
+  viewport_ = viewport;
+  return FF_SUCCESS;
+}
+
+void Plugin::SetBeatInfo(float bpm, float barPhase) {
+  bpm_ = bpm;
+  barPhase_ = barPhase;
+}
+
+void Plugin::SendDefaultUniforms() {
+  shader.Set("time", clock_.time);
+  shader.Set("deltaTime", clock_.deltaTime);
+  shader.Set("frame", int(clock_.frame));
+  shader.Set("resolution", float(viewport_.width), float(viewport_.height));
+  shader.Set("bpm", bpm_);
+  shader.Set("phase", barPhase_);
+}
+
+void Plugin::SendParams() {
+  for (const auto& p : params_) {
+    if (p->GetType() == FF_TYPE_BOOLEAN || p->GetType() == FF_TYPE_EVENT)
+      shader.Set(p->GetName(), p->GetValue() != 0.0f ? 1 : 0);
+    else
+      shader.Set(p->GetName(), p->GetValue());
+  }
+}
+
+uint32_t Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+  if (!glInitialised_) return FF_FAIL;
+  if (!connected_) {
+    Connect();
+    connected_ = true;
+  }
+  clock_.Advance(host::TransportClockSwitch(), hostTime_, platform::RealTimeNanos());
+  shader.Use();
+  SendDefaultUniforms();
+  SendParams();
+  Update();
+  const uint32_t result = Render(frame);
+  for (const auto& p : params_)
+    if (p->IsTrigger()) p->SetValue(0.0f);
+  glUseProgram(0);
+  return result;
+}
+
+}  // namespace ffglqs

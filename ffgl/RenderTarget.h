@@ -1,0 +1,31 @@
+// Render target: one framebuffer with one RGBA 2D colour texture (linear filtering, clamped).
+#pragma once
+
+#include <GL/glew.h>
+
+namespace ffglex {
+
+class RenderTarget {
+ public:
+  RenderTarget() = default;
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+
+  // Creates the texture (unsigned bytes for GL_RGBA8, floats otherwise) and the framebuffer.
+  // Fails when already initialised, or when the framebuffer is incomplete (then released).
+  bool Initialise(GLsizei width, GLsizei height, GLenum internalFormat);
+  void Release();
+
+  bool IsReady() const { return fbo_ != 0; }
+  GLuint GetFBOID() const { return fbo_; }
+  GLuint GetTextureID() const { return texture_; }
+  GLsizei GetWidth() const { return width_; }
+  GLsizei GetHeight() const { return height_; }
+
+ private:
+  GLuint fbo_ = 0;
+  GLuint texture_ = 0;
+  GLsizei width_ = 0, height_ = 0;
+};
+
+}  // namespace ffglex

@@ -1,0 +1,72 @@
+// Scoped GL bindings: each binds on construction and restores what was bound before on
+// destruction, so host state survives every early return.
+#pragma once
+
+#include <GL/glew.h>
+
+namespace ffglex {
+
+// Binds a framebuffer for drawing and reading; restores both previous bindings.
+class ScopedFBOBinding {
+ public:
+  explicit ScopedFBOBinding(GLuint fbo);
+  ~ScopedFBOBinding();
+  ScopedFBOBinding(const ScopedFBOBinding&) = delete;
+  ScopedFBOBinding& operator=(const ScopedFBOBinding&) = delete;
+
+ private:
+  GLint prevDraw_ = 0, prevRead_ = 0;
+};
+
+// Activates a texture unit and binds a 2D texture on it; restores the texture of that unit and
+// the previously active unit.
+class ScopedSamplerActivation {
+ public:
+  ScopedSamplerActivation(GLuint unit, GLuint texture);
+  ~ScopedSamplerActivation();
+  ScopedSamplerActivation(const ScopedSamplerActivation&) = delete;
+  ScopedSamplerActivation& operator=(const ScopedSamplerActivation&) = delete;
+
+ private:
+  GLint prevActive_ = GL_TEXTURE0, prevTexture_ = 0;
+  GLenum unit_;
+};
+
+// Binds a buffer to GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER or GL_UNIFORM_BUFFER (or any target
+// with a binding query); restores the previous buffer of that target.
+class ScopedBufferBinding {
+ public:
+  ScopedBufferBinding(GLenum target, GLuint buffer);
+  ~ScopedBufferBinding();
+  ScopedBufferBinding(const ScopedBufferBinding&) = delete;
+  ScopedBufferBinding& operator=(const ScopedBufferBinding&) = delete;
+
+ private:
+  GLenum target_;
+  GLint prev_ = 0;
+};
+
+class ScopedVAOBinding {
+ public:
+  explicit ScopedVAOBinding(GLuint vao);
+  ~ScopedVAOBinding();
+  ScopedVAOBinding(const ScopedVAOBinding&) = delete;
+  ScopedVAOBinding& operator=(const ScopedVAOBinding&) = delete;
+
+ private:
+  GLint prev_ = 0;
+};
+
+// Sets the viewport; restores the previous one.
+class ScopedViewport {
+ public:
+  ScopedViewport(GLint x, GLint y, GLsizei w, GLsizei h);
+  ~ScopedViewport();
+  ScopedViewport(const ScopedViewport&) = delete;
+  ScopedViewport& operator=(const ScopedViewport&) = delete;
+
+ private:
+  GLint prev_[4] = {0, 0, 0, 0};
+};
+
+}  // namespace ffglex

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, tests and demos with, and fetches the
+# GLEW release source used by the Windows cross-build. Idempotent: a second run changes nothing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config git ca-certificates curl xz-utils
+  libglew-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  libstb-dev libgtest-dev googletest
+  g++-mingw-w64-x86-64 wine wine64 xvfb xauth
+  ffmpeg dpkg-dev unicode-data
+)
+
+sudo_if() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# Source packages (GLEW's release source for mingw) need a deb-src entry.
+src_list=/etc/apt/sources.list.d/qor-deb-src.sources
+if [ ! -f "$src_list" ]; then
+  sudo_if tee "$src_list" >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  rm -f .cache/apt-updated
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+mkdir -p .cache
+if [ ${#missing[@]} -gt 0 ] || [ ! -f .cache/apt-updated ]; then
+  sudo_if apt-get update -qq
+  touch .cache/apt-updated
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo_if env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# GLEW release source (the orig tarball of Debian's glew source package).
+glew_dir=.cache/glew-src
+if [ ! -f "$glew_dir/src/glew.c" ]; then
+  tmp=$(mktemp -d)
+  (cd "$tmp" && apt-get source --download-only -qq glew >/dev/null)
+  tarball=$(ls "$tmp"/glew_*.orig.tar.* | head -n 1)
+  rm -rf "$glew_dir" && mkdir -p "$glew_dir"
+  tar -xf "$tarball" -C "$glew_dir" --strip-components=1
+  rm -rf "$tmp"
+fi
+echo "setup: done"
