@@ -1,0 +1,159 @@
+// The instance lifecycle on a real GL context through plugMain: instantiation, frames, parameter
+// values, tear-down in the orders hosts use, and host state left as found.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <vector>
+
+#include "TestHost.h"
+
+namespace {
+
+using namespace ffgl;
+using testhost::Image;
+using testhost::PinpointBox;
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override { testhost::EnsureGLContext(); }
+
+  void* Instantiate(uint32_t w = 32, uint32_t h = 18) {
+    FFGLViewportStruct vp{0, 0, w, h};
+    return PinpointBox().Call(FF_INSTANTIATE_GL, Ptr(&vp)).PointerValue;
+  }
+  static FFMixed Ptr(const void* p) {
+    FFMixed m;
+    m.PointerValue = const_cast<void*>(p);
+    return m;
+  }
+  // Runs one frame of `input` into `output` the way a host does.
+  uint32_t Frame(void* inst, Image* input, const Image& output, double time = 0.0) {
+    FFGLTextureStruct tex{};
+    FFGLTextureStruct* list[1] = {&tex};
+    ProcessOpenGLStruct frame{0, nullptr, output.fbo};
+    if (input) {
+      tex = {uint32_t(input->width), uint32_t(input->height), uint32_t(input->width),
+             uint32_t(input->height), input->texture};
+      frame.numInputTextures = 1;
+      frame.inputTextures = list;
+    }
+    PinpointBox().CallPtr(FF_SET_TIME, &time, inst);
+    glBindFramebuffer(GL_FRAMEBUFFER, output.fbo);
+    glViewport(0, 0, output.width, output.height);
+    return PinpointBox().CallPtr(FF_PROCESS_OPENGL, &frame, inst);
+  }
+  static std::vector<uint8_t> Pattern(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i * 37) % 251);
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    return px;
+  }
+};
+
+TEST_F(Lifecycle, PassThroughFrameLeavesHostStateAsFound) {
+  void* inst = Instantiate();
+  ASSERT_NE(inst, nullptr);
+  EXPECT_NE(uint32_t(reinterpret_cast<uintptr_t>(inst)), FF_FAIL);
+  const auto pixels = Pattern(32, 18);
+  Image input(32, 18, pixels.data());
+  Image output(32, 18);
+  glActiveTexture(GL_TEXTURE3);
+  EXPECT_EQ(Frame(inst, &input, output), FF_SUCCESS);
+
+  GLint fbo = -1, viewport[4] = {}, program = -1, active = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  EXPECT_EQ(GLuint(fbo), output.fbo);
+  EXPECT_EQ(viewport[2], 32);
+  EXPECT_EQ(viewport[3], 18);
+  EXPECT_EQ(program, 0);
+  EXPECT_EQ(active, GL_TEXTURE3);
+  glActiveTexture(GL_TEXTURE0);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  EXPECT_EQ(output.Read(), pixels);
+  EXPECT_EQ(PinpointBox().CallValue(FF_DEINSTANTIATE_GL, 0, inst), FF_SUCCESS);
+}
+
+TEST_F(Lifecycle, FramesWithoutAnInputFail) {
+  void* inst = Instantiate();
+  ASSERT_NE(inst, nullptr);
+  Image output(32, 18);
+  EXPECT_EQ(Frame(inst, nullptr, output), FF_FAIL);  // zero input textures
+
+  FFGLTextureStruct* none[1] = {nullptr};
+  ProcessOpenGLStruct nullEntry{1, none, output.fbo};
+  EXPECT_EQ(PinpointBox().CallPtr(FF_PROCESS_OPENGL, &nullEntry, inst), FF_FAIL);
+  ProcessOpenGLStruct nullArray{1, nullptr, output.fbo};
+  EXPECT_EQ(PinpointBox().CallPtr(FF_PROCESS_OPENGL, &nullArray, inst), FF_FAIL);
+  EXPECT_EQ(PinpointBox().CallPtr(FF_PROCESS_OPENGL, nullptr, inst), FF_FAIL);
+
+  Image input(32, 18);  // the instance still works after the failed frames
+  EXPECT_EQ(Frame(inst, &input, output), FF_SUCCESS);
+  EXPECT_EQ(PinpointBox().CallValue(FF_DEINSTANTIATE_GL, 0, inst), FF_SUCCESS);
+}
+
+TEST_F(Lifecycle, ParameterValuesAreStoredAsSent) {
+  void* inst = Instantiate();
+  ASSERT_NE(inst, nullptr);
+  const auto& m = PinpointBox();
+  // Defaults were pushed by the plug-in itself at instantiation.
+  EXPECT_FLOAT_EQ(BitsFloat(m.CallValue(FF_GET_PARAMETER, 4, inst)), 2.0f);  // Zoom
+  EXPECT_STREQ(m.CallText(FF_GET_PARAMETER_DISPLAY, 0, inst), "Person");
+
+  const struct {
+    uint32_t index;
+    float value;
+    const char* display;
+  } sets[] = {{4, 3.5f, "3.50"}, {0, 1.0f, "Bright"}, {0, 0.0f, "Motion"}, {27, 3.0f, "50%"}};
+  for (const auto& s : sets) {
+    SetParameterStruct set{s.index, {}};
+    set.NewParameterValue.PointerValue = nullptr;
+    set.NewParameterValue.UIntValue = FloatBits(s.value);
+    EXPECT_EQ(m.CallPtr(FF_SET_PARAMETER, &set, inst), FF_SUCCESS);
+    EXPECT_FLOAT_EQ(BitsFloat(m.CallValue(FF_GET_PARAMETER, s.index, inst)), s.value);
+    EXPECT_STREQ(m.CallText(FF_GET_PARAMETER_DISPLAY, s.index, inst), s.display);
+  }
+  SetParameterStruct outOfRange{28, {}};
+  EXPECT_EQ(m.CallPtr(FF_SET_PARAMETER, &outOfRange, inst), FF_FAIL);
+  EXPECT_EQ(m.CallPtr(FF_SET_PARAMETER, nullptr, inst), FF_FAIL);
+
+  GetParamEventsStruct events{0, nullptr};  // display names were set without events
+  EXPECT_EQ(m.CallPtr(FF_GET_PARAMETER_EVENTS, &events, inst), FF_SUCCESS);
+  EXPECT_EQ(events.numEvents, 0u);
+  EXPECT_EQ(m.CallValue(FF_GET_INPUT_STATUS, 0, inst), 1u);
+  EXPECT_EQ(m.CallValue(FF_DEINSTANTIATE_GL, 0, inst), FF_SUCCESS);
+}
+
+TEST_F(Lifecycle, HostOrderingsAndRepetition) {
+  const auto& m = PinpointBox();
+  Image input(16, 16);
+  Image output(16, 16);
+  // A host that de-initialises the library before de-instantiating its instances.
+  void* inst = Instantiate(16, 16);
+  ASSERT_NE(inst, nullptr);
+  EXPECT_EQ(m.CallValue(FF_DEINITIALISE, 0), FF_SUCCESS);
+  EXPECT_EQ(Frame(inst, &input, output), FF_SUCCESS);
+  EXPECT_EQ(m.CallValue(FF_DEINSTANTIATE_GL, 0, inst), FF_SUCCESS);
+  EXPECT_EQ(m.CallValue(FF_DEINSTANTIATE_GL, 0, inst), FF_FAIL);  // already gone
+
+  // Size changes as RESIZE, and as repeated instantiate/deinstantiate.
+  for (int i = 0; i < 10; ++i) {
+    void* a = Instantiate(16 + i, 16);
+    void* b = Instantiate(16, 16 + i);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    FFGLViewportStruct vp{0, 0, 16, 16};
+    EXPECT_EQ(m.CallPtr(FF_RESIZE, &vp, a), FF_SUCCESS);
+    EXPECT_EQ(Frame(a, &input, output), FF_SUCCESS);
+    EXPECT_EQ(Frame(b, &input, output), FF_SUCCESS);
+    EXPECT_EQ(m.CallValue(FF_DEINSTANTIATE_GL, 0, a), FF_SUCCESS);
+    EXPECT_EQ(Frame(b, &input, output), FF_SUCCESS);  // b's shared program survives a's release
+    EXPECT_EQ(m.CallValue(FF_DEINSTANTIATE_GL, 0, b), FF_SUCCESS);
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+}  // namespace
