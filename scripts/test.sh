@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test: the Linux suites (ASan+UBSan build) through CTest, the
+# export check of the shipped .so, and the Windows DLL under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh linux-debug
+bash scripts/build.sh linux-release
+bash scripts/build.sh windows
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+(cd build/debug && ctest --output-on-failure -j "$(nproc)")
+bash scripts/check-exports.sh build/release/Qor_PinpointBox.so
+bash scripts/test-windows.sh
+echo "all tests passed"
