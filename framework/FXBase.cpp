@@ -72,6 +72,11 @@ void FXBase::SetupEffect(const std::string& effectCode, bool make3D, int default
 
 uint32_t FXBase::Init() { return FF_SUCCESS; }
 
+uint32_t FXBase::MaskFieldTexture() const { return 0; }
+uint32_t FXBase::MotionFieldTexture() const { return 0; }
+int FXBase::FieldWidth() const { return 0; }
+int FXBase::FieldHeight() const { return 0; }
+
 uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   const FFGLTextureStruct* input = ffglqs::FirstInput(frame);
   if (!input) return FF_FAIL;

@@ -44,6 +44,12 @@ class FXBase : public ffglqs::Effect {
   // A parameter's float value by name, or `fallback` when the effect has no such parameter.
   float ParamValue(const std::string& name, float fallback) const;
 
+  // Field outputs of the current frame, for the hooks (0 / 0x0 before the first frame).
+  uint32_t MaskFieldTexture() const;
+  uint32_t MotionFieldTexture() const;
+  int FieldWidth() const;
+  int FieldHeight() const;
+
  protected:
   // Optional passes, switched on by an effect's constructor before SetupEffect.
   void EnableState() { stateFlag_ = true; }

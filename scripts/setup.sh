@@ -27,6 +27,9 @@ SRC
   rm -f .cache/apt-updated
 fi
 
+# npm fetches the fonts; the machine's own Node.js usually carries it, else Debian's npm.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -51,4 +54,6 @@ if [ ! -f "$glew_dir/src/glew.c" ]; then
   tar -xf "$tarball" -C "$glew_dir" --strip-components=1
   rm -rf "$tmp"
 fi
+# The embedded caption fonts (npm releases, pinned versions and checksums).
+bash scripts/fetch-fonts.sh
 echo "setup: done"

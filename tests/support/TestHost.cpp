@@ -6,18 +6,13 @@
 #include <stdexcept>
 
 #include "GLContext.h"
-#include "GLFunctions.h"
 
 namespace testhost {
 
 void EnsureGLContext() {
   // Kept for the life of the process: tearing the driver down at exit only hides its
   // allocations from the leak checker's symbolizer.
-  static GLContext* context = [] {
-    auto c = GLContext::CreateHeadless();
-    LoadGLFunctions();
-    return c.release();
-  }();
+  static GLContext* context = GLContext::CreateHeadless().release();
   (void)context;
 }
 

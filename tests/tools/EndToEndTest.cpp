@@ -34,9 +34,9 @@ TEST(EndToEnd, RenderPassesTheSyntheticClipThrough) {
   const std::filesystem::path dir = END_TO_END_OUT_DIR;
   std::filesystem::remove_all(dir);
   std::string out;
-  ASSERT_EQ(RunTool({"render", PASSTHROUGH_PLUGIN_PATH, "--frames", "3", "--size", "160x90", "--pad",
-                 "--out", dir.string()},
-                out),
+  ASSERT_EQ(RunTool({"render", PASSTHROUGH_PLUGIN_PATH, "--frames", "3", "--size", "160x90", "--pad", "--out",
+                     dir.string()},
+                    out),
             0);
   for (int index = 0; index < 3; ++index) {
     const std::string file = (dir / ("frame_0000" + std::to_string(index + 1) + ".png")).string();

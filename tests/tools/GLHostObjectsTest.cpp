@@ -36,8 +36,8 @@ TEST_F(GLHostObjects, InputGoesUpBottomUpAndComesBackTopDownThroughTheHostFrameb
     bool pad;
     uint32_t hardwareWidth, hardwareHeight;
   };
-  for (const Case& c : {Case{37, 23, false, 37, 23}, Case{37, 23, true, 64, 64},
-                        Case{128, 65, true, 128, 128}}) {
+  for (const Case& c :
+       {Case{37, 23, false, 37, 23}, Case{37, 23, true, 64, 64}, Case{128, 65, true, 128, 128}}) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.pad ? " padded" : ""));
     const std::vector<uint8_t> frame = SyntheticClip::Frame(40, c.width, c.height, true);
     InputTexture input(c.width, c.height, c.pad);
@@ -59,8 +59,8 @@ TEST_F(GLHostObjects, InputGoesUpBottomUpAndComesBackTopDownThroughTheHostFrameb
     const std::vector<uint8_t> bottomRow = ReadPixels(textureFramebuffer, 0, 0, c.width, 1);
     EXPECT_TRUE(std::equal(bottomRow.begin(), bottomRow.end(), frame.end() - rowBytes));
     if (c.pad) {
-      const std::vector<uint8_t> whole = ReadPixels(textureFramebuffer, 0, 0, texture.HardwareWidth,
-                                                    texture.HardwareHeight);
+      const std::vector<uint8_t> whole =
+          ReadPixels(textureFramebuffer, 0, 0, texture.HardwareWidth, texture.HardwareHeight);
       size_t nonZeroPadding = 0;
       for (uint32_t y = 0; y < texture.HardwareHeight; ++y) {
         for (uint32_t x = 0; x < texture.HardwareWidth; ++x) {

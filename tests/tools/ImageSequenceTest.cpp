@@ -17,18 +17,16 @@ TEST(SequencePath, ExpandsTheOneNumberConversion) {
     int index;
     const char* path;
   };
-  for (const Case& c : {Case{"dir/f_%05d.png", 7, "dir/f_00007.png"},
-                        Case{"f_%d.png", 1234, "f_1234.png"},
-                        Case{"f_%3d.png", 5, "f_  5.png"},
-                        Case{"100%%_%02d.png", 3, "100%_03.png"},
+  for (const Case& c : {Case{"dir/f_%05d.png", 7, "dir/f_00007.png"}, Case{"f_%d.png", 1234, "f_1234.png"},
+                        Case{"f_%3d.png", 5, "f_  5.png"}, Case{"100%%_%02d.png", 3, "100%_03.png"},
                         Case{"f_%02d.png", 123, "f_123.png"}}) {
     EXPECT_EQ(SequencePath(c.pattern, c.index), c.path) << c.pattern;
   }
 }
 
 TEST(SequencePath, RejectsOtherPatterns) {
-  for (const char* pattern : {"plain.png", "f_%d_%d.png", "f_%s.png", "f_%05.png", "f_%x.png", "f_%",
-                              "only%%.png"}) {
+  for (const char* pattern :
+       {"plain.png", "f_%d_%d.png", "f_%s.png", "f_%05.png", "f_%x.png", "f_%", "only%%.png"}) {
     EXPECT_THROW(SequencePath(pattern, 1), std::invalid_argument) << pattern;
   }
 }
@@ -36,8 +34,9 @@ TEST(SequencePath, RejectsOtherPatterns) {
 class ImageSequenceFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("ffgl-run-sequence-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ =
+        fs::path(::testing::TempDir()) /
+        ("ffgl-run-sequence-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -37,14 +37,10 @@ TEST(ParameterValue, ParsesEachTypeToTheValueTheHostSends) {
     float value;
     const char* text;
   };
-  for (const Case& c : {Case{"Amount=-0.25", 0, -0.25f, ""},
-                        Case{"Strength=1", 0, 1.0f, ""},
-                        Case{"Mode=High", 1, 30.0f, ""},
-                        Case{"Mode=2", 1, 30.0f, ""},
-                        Case{"Mode=0", 1, 20.0f, ""},
-                        Case{"Label=a=b c", 2, 0.0f, "a=b c"},
-                        Case{"Label=", 2, 0.0f, ""},
-                        Case{"Count=8", 3, 8.0f, ""}}) {
+  for (const Case& c :
+       {Case{"Amount=-0.25", 0, -0.25f, ""}, Case{"Strength=1", 0, 1.0f, ""}, Case{"Mode=High", 1, 30.0f, ""},
+        Case{"Mode=2", 1, 30.0f, ""}, Case{"Mode=0", 1, 20.0f, ""}, Case{"Label=a=b c", 2, 0.0f, "a=b c"},
+        Case{"Label=", 2, 0.0f, ""}, Case{"Count=8", 3, 8.0f, ""}}) {
     const ParameterSetting setting = ParseParameterSetting(Parameters(), c.assignment);
     EXPECT_EQ(setting.index, c.index) << c.assignment;
     EXPECT_EQ(setting.value, c.value) << c.assignment;
@@ -57,16 +53,11 @@ TEST(ParameterValue, RejectsBadAssignmentsWithTheReason) {
     const char* assignment;
     const char* message;
   };
-  for (const Case& c : {Case{"Nope=1", "unknown parameter 'Nope'"},
-                        Case{"Amount", "needs Name=value"},
-                        Case{"Amount=", "needs a number"},
-                        Case{"Amount=0.5x", "needs a number"},
-                        Case{"Amount=nan", "needs a number"},
-                        Case{"Amount=1.5", "values in -1..1"},
-                        Case{"Mode=3", "no option '3'"},
-                        Case{"Mode=high", "no option 'high'"},
-                        Case{"Mode=-1", "no option '-1'"},
-                        Case{"Count=2.5", "whole number"},
+  for (const Case& c : {Case{"Nope=1", "unknown parameter 'Nope'"}, Case{"Amount", "needs Name=value"},
+                        Case{"Amount=", "needs a number"}, Case{"Amount=0.5x", "needs a number"},
+                        Case{"Amount=nan", "needs a number"}, Case{"Amount=1.5", "values in -1..1"},
+                        Case{"Mode=3", "no option '3'"}, Case{"Mode=high", "no option 'high'"},
+                        Case{"Mode=-1", "no option '-1'"}, Case{"Count=2.5", "whole number"},
                         Case{"Data=1", "cannot be set"}}) {
     try {
       ParseParameterSetting(Parameters(), c.assignment);

@@ -29,7 +29,8 @@ double FigureCentreX(int index) {
 
 TEST(SyntheticClip, SameIndexAndSizeGiveTheSameBytes) {
   EXPECT_EQ(SyntheticClip::Frame(7, kWidth, kHeight, false), SyntheticClip::Frame(7, kWidth, kHeight, false));
-  EXPECT_EQ(SyntheticClip::Frame(7, kWidth, kHeight, false), SyntheticClip::Frame(127, kWidth, kHeight, false))
+  EXPECT_EQ(SyntheticClip::Frame(7, kWidth, kHeight, false),
+            SyntheticClip::Frame(127, kWidth, kHeight, false))
       << "the walk repeats every 120 frames";
   EXPECT_NE(SyntheticClip::Frame(7, kWidth, kHeight, false), SyntheticClip::Frame(8, kWidth, kHeight, false));
 }

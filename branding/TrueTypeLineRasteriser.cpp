@@ -1,0 +1,101 @@
+// TrueType line rasteriser: font choice per character, advances with same-font kerning, and the
+// glyphs laid down from the glyph cache.
+#include "TrueTypeLineRasteriser.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "EmbeddedFonts.h"
+#include "FontCatalogue.h"
+#include "GlyphCache.h"
+#include "LoadedFont.h"
+#include "Utf8.h"
+
+namespace {
+
+constexpr int kMargin = 4;
+constexpr int kMinWidth = 8;
+constexpr float kFallbackSize = 0.92f;
+
+// The embedded fallback font, keyed by its catalogue name so that it shares catalogue entry 4's load.
+const LoadedFont& FallbackFont() {
+  const EmbeddedFont& font = EmbeddedFonts()[kFallbackFontIndex];
+  FontEntry entry{std::string(font.family) + FontCatalogue::kEmbeddedSuffix, {}, 0, font.data, font.size};
+  return LoadFont(entry);
+}
+
+struct PlacedChar {
+  const LoadedFont* font;
+  float scale;
+  uint32_t codePoint;
+  int glyph;
+};
+
+}  // namespace
+
+bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int pixelHeight,
+                           LineBitmap& bitmap) {
+  const LoadedFont& main = LoadFont(entry);
+  if (!main.ok) return false;
+  const LoadedFont& fallbackFont = FallbackFont();
+  const LoadedFont* fallback = fallbackFont.ok ? &fallbackFont : nullptr;
+
+  int ascent = 0, descent = 0, lineGap = 0;
+  stbtt_GetFontVMetrics(&main.info, &ascent, &descent, &lineGap);
+  const float scale = stbtt_ScaleForPixelHeight(&main.info, static_cast<float>(pixelHeight));
+  const float fallbackScale =
+      fallback != nullptr ? stbtt_ScaleForPixelHeight(&fallback->info, kFallbackSize * pixelHeight) : 0.0f;
+  const int baseline = static_cast<int>(ascent * scale) + kMargin;
+
+  std::vector<PlacedChar> chars;
+  for (uint32_t cp : DecodeUtf8(text)) {
+    const int glyph = stbtt_FindGlyphIndex(&main.info, static_cast<int>(cp));
+    if (cp > 127 && fallback != nullptr && glyph == 0) {
+      const int fallbackGlyph = stbtt_FindGlyphIndex(&fallback->info, static_cast<int>(cp));
+      if (fallbackGlyph != 0) {
+        chars.push_back({fallback, fallbackScale, cp, fallbackGlyph});
+        continue;
+      }
+    }
+    chars.push_back({&main, scale, cp, glyph});
+  }
+
+  std::vector<float> advances(chars.size());
+  float total = 0.0f;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const PlacedChar& c = chars[i];
+    int advanceWidth = 0, leftBearing = 0;
+    stbtt_GetGlyphHMetrics(&c.font->info, c.glyph, &advanceWidth, &leftBearing);
+    advances[i] = advanceWidth * c.scale;
+    // Kerning only between two characters drawn with the same font.
+    if (i + 1 < chars.size() && chars[i + 1].font == c.font) {
+      advances[i] += stbtt_GetGlyphKernAdvance(&c.font->info, c.glyph, chars[i + 1].glyph) * c.scale;
+    }
+    total += advances[i];
+  }
+
+  bitmap.width = std::max(kMinWidth, static_cast<int>(kMargin + total) + 2 * kMargin);
+  bitmap.height = static_cast<int>((ascent - descent) * scale) + 2 * kMargin;
+  bitmap.pixels.assign(static_cast<std::size_t>(bitmap.width) * bitmap.height, 0);
+
+  float penX = kMargin;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const PlacedChar& c = chars[i];
+    const int x0 = static_cast<int>(penX);
+    const GlyphBitmap glyph = GlyphCache::Instance().Lookup(*c.font, c.scale, c.codePoint, penX - x0);
+    const int left = x0 + glyph.xOffset, top = baseline + glyph.yOffset;
+    for (int gy = 0; gy < glyph.height; ++gy) {
+      const int y = top + gy;
+      if (y < 0 || y >= bitmap.height) continue;
+      for (int gx = 0; gx < glyph.width; ++gx) {
+        const int x = left + gx;
+        if (x < 0 || x >= bitmap.width) continue;
+        uint8_t& dst = bitmap.pixels[static_cast<std::size_t>(y) * bitmap.width + x];
+        dst = std::max(dst, glyph.pixels[static_cast<std::size_t>(gy) * glyph.width + gx]);
+      }
+    }
+    penX += advances[i];
+  }
+  return true;
+}

@@ -1,0 +1,14 @@
+// The caption rasteriser for outline fonts (embedded or installed), with the embedded
+// "Be Vietnam Pro Black" drawing the characters the chosen font lacks.
+#pragma once
+
+#include <string>
+
+#include "FontEntry.h"
+#include "LineBitmap.h"
+
+// Draws a UTF-8 line with the entry's font at `pixelHeight` (ascent to descent). The bitmap has
+// 4 pixels of margin left and above and 8 in total across each direction; glyphs keep their
+// subpixel pen positions. False (and `bitmap` untouched) when the entry's font does not load.
+bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int pixelHeight,
+                           LineBitmap& bitmap);

@@ -1,0 +1,27 @@
+// Where input frames come from: the synthetic clip, a PNG sequence or a video through ffmpeg.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+
+  // Frame `index` (called with 0, 1, 2, ... in order) as top-down premultiplied RGBA8 of the
+  // render size. Throws std::runtime_error when the frame cannot be produced.
+  virtual std::vector<uint8_t> Read(int index) = 0;
+};
+
+struct FrameSourceSettings {
+  std::string input;  // "synthetic", a PNG pattern or directory, or a video file
+  int width = 0;
+  int height = 0;
+  bool alphaMatte = false;  // synthetic clip only
+  int frames = 0;
+  double fps = 0.0;
+};
+
+std::unique_ptr<FrameSource> OpenFrameSource(const FrameSourceSettings& settings);

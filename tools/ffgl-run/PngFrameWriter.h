@@ -1,0 +1,23 @@
+// Writes rendered frames as frame_00001.png, frame_00002.png, ... (numbered from 1 by frame
+// index), keeping every K-th frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class PngFrameWriter {
+ public:
+  // Creates `directory` (UTF-8) when missing. `every` = 0 writes nothing.
+  PngFrameWriter(const std::string& directory, int every);
+
+  bool Wants(int index) const { return every_ > 0 && index % every_ == 0; }
+
+  // Writes frame `index` from top-down premultiplied RGBA8 (stored with straight alpha, as PNG
+  // defines it) when Wants(index). Throws std::runtime_error when the file cannot be written.
+  void Write(int index, const std::vector<uint8_t>& rgba, int width, int height);
+
+ private:
+  std::string directory_;
+  int every_;
+};

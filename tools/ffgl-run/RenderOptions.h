@@ -1,0 +1,26 @@
+// The options of `ffgl-run render`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RenderOptions {
+  std::string plugin;
+  int width = 640;
+  int height = 360;
+  int frames = 60;
+  double fps = 30.0;
+  double startTime = 0.0;
+  double bpm = 120.0;
+  std::string input = "synthetic";
+  bool alphaMatte = false;
+  bool pad = false;
+  std::vector<std::string> sets;  // "Name=value", in order
+  std::string outDir = "out/frames";
+  int every = 1;
+  std::string mp4;  // empty: no MP4
+};
+
+// Parses the arguments after "render": the plug-in path and options given as "--name value" or
+// "--name=value". Throws std::invalid_argument naming the bad argument.
+RenderOptions ParseRenderOptions(const std::vector<std::string>& args);
