@@ -1,0 +1,10 @@
+# Script mode: runs COMMAND (a ;-list) and fails unless its standard output equals EXPECTED.
+execute_process(COMMAND ${COMMAND} OUTPUT_VARIABLE actual RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "command failed (${rc}): ${COMMAND}")
+endif()
+file(READ ${EXPECTED} expected)
+if(NOT actual STREQUAL expected)
+  file(WRITE ${ACTUAL_OUT} "${actual}")
+  message(FATAL_ERROR "output differs from ${EXPECTED}; actual output in ${ACTUAL_OUT}")
+endif()
