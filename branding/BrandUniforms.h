@@ -1,0 +1,22 @@
+// The GL side of a brand pass: binding the caption atlas (unit 14) and the logo (unit 13) and
+// setting the brand uniforms of the effect program, then unbinding both units after the draw.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct BrandPassInputs {
+  uint32_t atlasTexture = 0;
+  uint32_t logoTexture = 0;  // 0: no logo entry, unit 13 gets no texture
+  std::array<std::array<float, 4>, 16> rows{};
+  int lines = 0;
+  std::array<float, 4> logoInfo{};  // loaded, aspect, placement, opacity
+  std::array<float, 4> logoPos{};   // Logo_X, Logo_Y, Logo_Size, texture height
+};
+
+// Binds both textures, sets `brandTex`, `brandLogo`, `brandRow`, `brandLines`, `brandLogoInfo`
+// and `brandLogoPos` on the bound `program` (locations looked up by name); leaves unit 1 active.
+void BindBrandInputs(uint32_t program, const BrandPassInputs& inputs);
+
+// Binds no texture on units 14 and 13, then leaves unit 1 active.
+void UnbindBrandTextures();

@@ -1,0 +1,7 @@
+// The local wall-clock time; LocalTimeWin32.cpp and LocalTimePosix.cpp implement it.
+#pragma once
+
+#include <ctime>
+
+// The current local broken-down time; false (and `local` untouched) when the conversion fails.
+bool ReadLocalTime(std::tm& local);

@@ -1,0 +1,101 @@
+// Caption text composition: splitting, slot line counts, the 16-line limit and clock tokens.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CaptionText.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::tm LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return t;
+}
+
+// One slot's text and line count through the whole composition at 09:05:03 on 1 March 2026.
+Lines ComposeSlot(const std::string& text, int lineCount) {
+  Lines lines;
+  AppendSlotLines(text, lineCount, lines);
+  FinishCaptionLines(lines, FormatCaptionClock(LocalTime(2026, 3, 1, 9, 5, 3)));
+  return lines;
+}
+
+TEST(CaptionText, SplittingAndTokens) {
+  struct Case {
+    std::string text;
+    int lineCount;
+    Lines expected;
+  };
+  const std::vector<Case> cases = {
+      {"CAMERA|{TIME}", 2, {"CAMERA", "09:05:03"}},
+      {"{DATE}", 1, {"01/03/2026"}},
+      {"A||B", 3, {"A", "", "B"}},
+      {"A||B", 2, {"A", ""}},
+      {"A|", 2, {"A", ""}},
+      {"X", 2, {"X", ""}},
+      {"", 2, {"", ""}},
+      {"A\r\nB", 3, {"A", "B", ""}},
+      {"A\n\rB", 3, {"A", "", "B"}},
+      {"A\rB\nC", 3, {"A", "B", "C"}},
+      {"{TIME}{TIME}",
+       1,
+       {"09:05:03"
+        "09:05:03"}},
+      {"{time} {Date}", 1, {"{time} {Date}"}},
+      {"{TI{TIME}ME}", 1, {"{TI09:05:03ME}"}},
+      {"at {TIME} on {DATE}|x", 0, {"at 09:05:03 on 01/03/2026"}},
+      {"a|b|c", -3, {"a"}},
+      {"\xff\xfe|\xc3", 2, {"\xff\xfe", "\xc3"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ComposeSlot(c.text, c.lineCount), c.expected) << c.text;
+}
+
+TEST(CaptionText, SplitKeepsEveryBreak) {
+  EXPECT_EQ(SplitCaptionText(""), Lines{""});
+  EXPECT_EQ(SplitCaptionText("|\n\r"), (Lines{"", "", "", ""}));
+  const std::string longLine(5000, 'W');
+  EXPECT_EQ(SplitCaptionText(longLine), Lines{longLine});
+}
+
+TEST(CaptionText, LinesPastSixteenAreDroppedBeforeExpansion) {
+  Lines lines;
+  for (int i = 0; i < 20; ++i) lines.push_back("L" + std::to_string(i) + "{TIME}");
+  FinishCaptionLines(lines, {"T", "D"});
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(lines.front(), "L0T");
+  EXPECT_EQ(lines.back(), "L15T");
+
+  // Five three-line slots and a four-line slot: 19 lines, the last slot keeps only its first.
+  Lines slots;
+  for (int s = 0; s < 5; ++s) AppendSlotLines("a|b|c", 3, slots);
+  AppendSlotLines("w|x|y|z", 4, slots);
+  FinishCaptionLines(slots, {"T", "D"});
+  ASSERT_EQ(slots.size(), 16u);
+  EXPECT_EQ(slots[14], "c");
+  EXPECT_EQ(slots[15], "w");
+}
+
+TEST(CaptionText, ClockTexts) {
+  const CaptionClockTexts t = FormatCaptionClock(LocalTime(2026, 12, 31, 23, 59, 58));
+  EXPECT_EQ(t.time, "23:59:58");
+  EXPECT_EQ(t.date, "31/12/2026");
+  const CaptionClockTexts zero = FormatCaptionClock(std::tm{});
+  EXPECT_EQ(zero.time, "00:00:00");
+  EXPECT_EQ(zero.date, "00/01/1900");
+  // Out-of-range fields are cut at 15 characters.
+  std::tm wild{};
+  wild.tm_mday = -2000000000;
+  EXPECT_EQ(FormatCaptionClock(wild).date.size(), 15u);
+  EXPECT_EQ(CurrentCaptionClock().time.size(), 8u);
+}
+
+}  // namespace
