@@ -11,6 +11,10 @@
 
 #include "BeatClock.h"
 #include "Effect.h"
+#include "FieldStage.h"
+#include "PhysicsStage.h"
+#include "SharedTargetRegistry.h"
+#include "StabiliseStage.h"
 
 namespace fx {
 
@@ -47,6 +51,7 @@ class FXBase : public ffglqs::Effect {
   // Field outputs of the current frame, for the hooks (0 / 0x0 before the first frame).
   uint32_t MaskFieldTexture() const;
   uint32_t MotionFieldTexture() const;
+  uint32_t PhysFieldTexture() const;
   int FieldWidth() const;
   int FieldHeight() const;
 
@@ -63,6 +68,16 @@ class FXBase : public ffglqs::Effect {
                    int scopePreset);
 
  private:
+  bool AllocateFields(int height);
+  // The `stab` and `fields` stages; returns the texture the rest of the frame uses as input.
+  GLuint RunFieldStages(const ffgl::FFGLTextureStruct& input, float maxU, float maxV, float scale,
+                        int scaledW, int scaledH, bool inertiaPrefilter, const GLint* viewport);
+  // Chooses the main target (scaled shared target or the host framebuffer); true when offscreen.
+  bool BeginScaledTarget(int scaledW, int scaledH);
+  void DrawMainPass(GLuint input, float maxU, float maxV, bool offscreen, int targetW, int targetH,
+                    bool inertiaPrefilter);
+  void BlitScaledTarget(const GLint* viewport);
+
   int defaultDebrisMaterial_ = 0;
   bool brandFlag_ = false;
   bool motionFieldFlag_ = false;
@@ -74,6 +89,14 @@ class FXBase : public ffglqs::Effect {
   std::string preText_;
   std::string stateText_;
   BeatClock beat_;
+
+  FieldStage fields_;
+  PhysicsStage physics_;
+  StabiliseStage stabilise_;
+  ffglex::Shader blitProgram_;
+  bool blitLatch_ = false;
+  SharedTargetHolder scaledMain_;
+  int fieldHeight_ = 0;
 };
 
 }  // namespace fx

@@ -6,10 +6,16 @@
 namespace fxsrc {
 extern const char safety[];
 extern const char common[];
+extern const char common_physics[];
+extern const char studio3d[];
 extern const char wrapper_main[];
 extern const char pre_main[];
 extern const char state_main[];
 }  // namespace fxsrc
+
+namespace brandsrc {
+extern const char brand[];
+}  // namespace brandsrc
 
 namespace fx {
 
@@ -51,9 +57,14 @@ std::string PassBlock(const char* define) {
   return std::string("#define ") + define + " 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
 }
 
+// The shared library in its required order: each function follows everything it calls.
+std::string SharedLibraryText() {
+  return std::string(fxsrc::common) + fxsrc::common_physics + fxsrc::studio3d + brandsrc::brand;
+}
+
 std::string AssembleOptionalPass(const std::string& body, const char* define, const char* passMain) {
   const std::string edited = RenameFirstMain(body, "fxUnusedMainQor");
-  const std::string joined = std::string(fxsrc::common) + edited + passMain;
+  const std::string joined = SharedLibraryText() + edited + passMain;
   return PassBlock(define) + fxsrc::safety + ApplyMathSafety(joined);
 }
 
@@ -88,7 +99,7 @@ std::string ApplyMathSafety(std::string text) {
 
 std::string AssembleMainProgram(const std::string& body, const ShaderSwitches& switches) {
   const std::string edited = ReplaceAll(RenameFirstMain(body, "fxMainQor"), "i_uv", "fxUV");
-  const std::string joined = std::string(fxsrc::common) + edited + fxsrc::wrapper_main;
+  const std::string joined = SharedLibraryText() + edited + fxsrc::wrapper_main;
   return SwitchBlock(switches) + fxsrc::safety + ApplyMathSafety(joined);
 }
 

@@ -8,6 +8,7 @@ bash scripts/build.sh linux-debug
 bash scripts/build.sh linux-release
 bash scripts/build.sh windows
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 (cd build/debug && ctest --output-on-failure -j "$(nproc)")
 bash scripts/check-exports.sh build/release/Qor_PinpointBox.so
 bash scripts/test-windows.sh

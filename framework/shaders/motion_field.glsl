@@ -1,0 +1,33 @@
+#version 410 core
+// Motion field: r decaying, spreading motion history, g raw motion of this frame, b luminance
+// kept for the next frame's comparison.
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D inputTexture;
+uniform sampler2D prevTex;
+uniform vec2 maxUV;
+uniform vec2 fieldTexel;
+uniform float sens;
+uniform float decay;
+uniform float warm;
+
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+
+void main() {
+  vec2 o = fieldTexel * 0.25;
+  float lc = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    vec2 s = vec2((k & 1) == 0 ? -1.0 : 1.0, (k & 2) == 0 ? -1.0 : 1.0);
+    lc += luma(texture(inputTexture, clamp(uv + s * o, 0.0, 1.0) * maxUV).rgb);
+  }
+  lc *= 0.25;
+  vec4 p = texture(prevTex, uv);
+  float thr = mix(0.14, 0.012, sens);
+  float raw = smoothstep(thr, thr * 2.5 + 0.02, abs(lc - p.b)) * warm;
+  float nb = 0.25 * (texture(prevTex, uv + vec2(fieldTexel.x, 0.0)).r +
+                     texture(prevTex, uv - vec2(fieldTexel.x, 0.0)).r +
+                     texture(prevTex, uv + vec2(0.0, fieldTexel.y)).r +
+                     texture(prevTex, uv - vec2(0.0, fieldTexel.y)).r);
+  float hist = max(raw, mix(p.r, nb, 0.5) * decay);
+  fragColor = vec4(hist, raw, lc, 1.0);
+}

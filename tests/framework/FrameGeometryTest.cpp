@@ -1,0 +1,49 @@
+// Field size, render scale and the frame step: plain rules, checked without GL.
+#include <gtest/gtest.h>
+
+#include "FrameGeometry.h"
+#include "FrameStep.h"
+
+namespace {
+
+TEST(FrameGeometry, FieldHeightFollowsTheAspectRatio) {
+  const struct {
+    int w, h, field;
+  } cases[] = {{1920, 1080, 270}, {1080, 1920, 853}, {1000, 10, 16}, {0, 0, 480}, {640, 360, 270}};
+  for (const auto& c : cases) EXPECT_EQ(fx::FieldHeight(c.w, c.h), c.field) << c.w << "x" << c.h;
+}
+
+TEST(FrameGeometry, RenderScaleOptionsAndAuto) {
+  const struct {
+    int option, w, h;
+    float scale;
+    int scaledW, scaledH;
+  } cases[] = {
+      {fx::kScaleAuto, 3840, 2160, 1.0f, 3840, 2160},
+      {fx::kScaleAuto, 4096, 2160, 1.0f, 4096, 2160},  // c ~ 0.969: no scaling below 1.18x the area
+      {fx::kScaleAuto, 7680, 4320, 0.5f, 3840, 2160},
+      {fx::kScaleAuto, 0, 0, 1.0f, 16, 16},
+      {fx::kScaleFull, 7680, 4320, 1.0f, 7680, 4320},
+      {fx::kScale75, 1920, 1080, 0.75f, 1440, 810},
+      {fx::kScale50, 1920, 1080, 0.5f, 960, 540},
+      {fx::kScale50, 20, 20, 0.5f, 16, 16},
+      {7, 1920, 1080, 1.0f, 1920, 1080},  // unknown option behaves as Auto
+  };
+  for (const auto& c : cases) {
+    const float s = fx::RenderScale(c.option, c.w, c.h);
+    EXPECT_FLOAT_EQ(s, c.scale) << c.option << " " << c.w << "x" << c.h;
+    EXPECT_EQ(fx::ScaledSide(c.w, s), c.scaledW);
+    EXPECT_EQ(fx::ScaledSide(c.h, s), c.scaledH);
+  }
+}
+
+TEST(FrameGeometry, FrameStepFromHostTime) {
+  EXPECT_FLOAT_EQ(fx::FrameStep(1.0, -1.0), 1.0f / 60.0f);  // no previous time
+  EXPECT_FLOAT_EQ(fx::FrameStep(1.0, 1.0), 1.0f / 60.0f);   // time stands still
+  EXPECT_FLOAT_EQ(fx::FrameStep(1.0, 2.0), 1.0f / 60.0f);   // time went back
+  EXPECT_FLOAT_EQ(fx::FrameStep(1.5, 1.0), 1.0f / 15.0f);   // 0.5 s clamped
+  EXPECT_FLOAT_EQ(fx::FrameStep(1.001, 1.0), 1.0f / 240.0f);
+  EXPECT_NEAR(fx::FrameStep(1.0 + 1.0 / 30.0, 1.0), 1.0f / 30.0f, 1e-6);
+}
+
+}  // namespace

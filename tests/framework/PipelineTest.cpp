@@ -1,0 +1,236 @@
+// The frame pipeline on the real GL context, driven in-process: fields, physics, render scale
+// with shared targets and the blit, the studio 3D switch, hooks and the GL lifecycle.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "FXBase.h"
+#include "SharedTargetRegistry.h"
+#include "TestHost.h"
+
+namespace {
+
+using ffglqs::ParamRange;
+using testhost::Image;
+
+// A framework effect with a chosen body; records what its hooks saw.
+class ProbeEffect : public fx::FXBase {
+ public:
+  ProbeEffect(const char* body, int scopePreset, bool ownMotionControls = true) {
+    if (ownMotionControls) AddParam(ParamRange::Create("Motion_Sens", 0.6f, {0.0f, 1.0f}));
+    SetupEffect(body, true, 0, scopePreset);
+  }
+  void OnFieldsReady() override {
+    ++fieldsReady;
+    glGetIntegerv(GL_VIEWPORT, viewportInHook);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fboInHook);
+  }
+  void Set(const char* name, float v) { GetParam(name)->SetValue(v); }
+
+  int fieldsReady = 0;
+  GLint viewportInHook[4] = {};
+  GLint fboInHook = -1;
+};
+
+constexpr const char* kPassBody = "void main() { fragColor = texture(inputTexture, fxUV0); }\n";
+
+class Pipeline : public ::testing::Test {
+ protected:
+  void SetUp() override { testhost::EnsureGLContext(); }
+
+  static bool Start(ProbeEffect& e, int w, int h) {
+    ffgl::FFGLViewportStruct vp{0, 0, uint32_t(w), uint32_t(h)};
+    return e.InitGL(vp) == ffgl::FF_SUCCESS;
+  }
+  static uint32_t Frame(ProbeEffect& e, const Image& input, const Image& output, double time) {
+    ffgl::FFGLTextureStruct tex{uint32_t(input.width), uint32_t(input.height), uint32_t(input.width),
+                                uint32_t(input.height), input.texture};
+    ffgl::FFGLTextureStruct* list[1] = {&tex};
+    ffgl::ProcessOpenGLStruct frame{1, list, output.fbo};
+    e.SetHostTime(time);
+    glBindFramebuffer(GL_FRAMEBUFFER, output.fbo);
+    glViewport(0, 0, output.width, output.height);
+    return e.ProcessOpenGL(&frame);
+  }
+  static std::vector<float> ReadTexture(GLuint tex, int w, int h) {
+    std::vector<float> px(size_t(w) * h * 4);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return px;
+  }
+  // An opaque picture from a per-pixel function of (x, y) giving a grey level.
+  static std::vector<uint8_t> Picture(int w, int h, const std::function<float(int, int)>& grey,
+                                      const std::function<float(int, int)>& alpha = nullptr) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float a = alpha ? alpha(x, y) : 1.0f;
+        const uint8_t v = uint8_t(std::lround(grey(x, y) * a * 255.0f));
+        uint8_t* p = &px[(size_t(y) * w + x) * 4];
+        p[0] = p[1] = p[2] = v;
+        p[3] = uint8_t(std::lround(a * 255.0f));
+      }
+    return px;
+  }
+  static void Upload(const Image& img, const std::vector<uint8_t>& px) {
+    glBindTexture(GL_TEXTURE_2D, img.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+};
+
+TEST_F(Pipeline, FullFrameScopeGivesAFieldOfOnesAndRestoresHostState) {
+  ProbeEffect e(kPassBody, 2);
+  ASSERT_TRUE(Start(e, 96, 54));
+  Image input(96, 54, Picture(96, 54, [](int x, int) { return x / 96.0f; }).data());
+  Image output(96, 54);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Frame(e, input, output, i / 60.0), ffgl::FF_SUCCESS);
+  EXPECT_EQ(e.FieldWidth(), 480);
+  EXPECT_EQ(e.FieldHeight(), 270);
+  EXPECT_EQ(e.fieldsReady, 3);
+  EXPECT_EQ(e.viewportInHook[2], 96);
+  EXPECT_EQ(GLuint(e.fboInHook), output.fbo);
+  const auto field = ReadTexture(e.MaskFieldTexture(), 480, 270);
+  for (size_t i = 0; i < field.size(); i += 4) {
+    ASSERT_NEAR(field[i], 1.0f, 1e-3);
+    ASSERT_NEAR(field[i + 1], 1.0f, 1e-3);
+    ASSERT_NEAR(field[i + 2], 1.0f, 1e-3);
+  }
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  EXPECT_EQ(vp[2], 96);
+  EXPECT_EQ(vp[3], 54);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  e.DeInitGL();
+}
+
+TEST_F(Pipeline, LumaKeyThresholdsAndTransparentPixels) {
+  ProbeEffect e(kPassBody, 1);  // "Person" scope, "Luma Key" source
+  e.Set("Edge_Smooth", 0.0f);
+  ASSERT_TRUE(Start(e, 480, 270));
+  // Left third: straight luma 0.08; middle: 0.16; right third: transparent.
+  const auto px = Picture(
+      480, 270, [](int x, int) { return x < 160 ? 0.08f : 0.16f; },
+      [](int x, int) { return x < 320 ? 1.0f : 0.0f; });
+  Image input(480, 270, px.data());
+  Image output(480, 270);
+  ASSERT_EQ(Frame(e, input, output, 0.0), ffgl::FF_SUCCESS);
+  const auto field = ReadTexture(e.MaskFieldTexture(), 480, 270);
+  auto at = [&](int x, int ch) { return field[(size_t(135) * 480 + x) * 4 + ch]; };
+  EXPECT_NEAR(at(80, 0), 0.0f, 0.02);
+  EXPECT_NEAR(at(240, 0), 1.0f, 0.02);
+  EXPECT_NEAR(at(400, 0), 0.0f, 0.02);
+  EXPECT_NEAR(at(400, 3), 0.0f, 0.02);  // luminance x alpha of a transparent pixel
+  EXPECT_NEAR(at(240, 3), 0.16f, 0.02);
+  e.DeInitGL();
+}
+
+TEST_F(Pipeline, MotionFieldReportsNothingDuringWarmUp) {
+  ProbeEffect e(kPassBody, 2, false);  // the framework's own motion controls and motion field
+  ASSERT_TRUE(e.MotionFieldFlag());
+  ASSERT_TRUE(Start(e, 96, 54));
+  Image input(96, 54);
+  Image output(96, 54);
+  auto maxRaw = [&] {
+    const auto m = ReadTexture(e.MotionFieldTexture(), 480, e.FieldHeight());
+    float best = 0.0f;
+    for (size_t i = 1; i < m.size(); i += 4) best = std::max(best, m[i]);
+    return best;
+  };
+  for (int f = 0; f < 4; ++f) {
+    Upload(input, Picture(96, 54, [f](int x, int) { return (x / 8 + f) % 2 ? 0.9f : 0.1f; }));
+    ASSERT_EQ(Frame(e, input, output, f / 60.0), ffgl::FF_SUCCESS);
+    if (f < 2)
+      EXPECT_EQ(maxRaw(), 0.0f) << "frame " << f + 1;
+    else
+      EXPECT_GT(maxRaw(), 0.5f) << "frame " << f + 1;
+  }
+  e.DeInitGL();
+}
+
+TEST_F(Pipeline, PhysicsStaysBoundedAndAStillSubjectRelaxes) {
+  ProbeEffect e(kPassBody, 1);  // person scope, luma key: a bright square on black is the body
+  e.Set("Edge_Smooth", 0.0f);
+  ASSERT_TRUE(Start(e, 160, 90));
+  Image input(160, 90);
+  Image output(160, 90);
+  auto square = [](int cx) {
+    return [cx](int x, int y) { return std::abs(x - cx) < 14 && std::abs(y - 45) < 20 ? 0.9f : 0.0f; };
+  };
+  auto maxAbs = [&](int from, int to) {
+    const auto p = ReadTexture(e.PhysFieldTexture(), 480, e.FieldHeight());
+    float best = 0.0f;
+    for (size_t i = 0; i < p.size(); i += 4)
+      for (int c = from; c < to; ++c) best = std::max(best, std::abs(p[i + c]));
+    return best;
+  };
+  double t = 0.0;
+  float peakVelocity = 0.0f;
+  for (int f = 0; f < 40; ++f, t += 1.0 / 60.0) {  // a fast back-and-forth move
+    Upload(input, Picture(160, 90, square(30 + (f % 20) * 5)));
+    ASSERT_EQ(Frame(e, input, output, t), ffgl::FF_SUCCESS);
+    EXPECT_LE(maxAbs(2, 4), 0.08f + 1e-3) << "frame " << f;
+    peakVelocity = std::max(peakVelocity, maxAbs(0, 2));
+  }
+  EXPECT_GT(peakVelocity, 0.05f);  // the move was seen
+  for (int f = 0; f < 240; ++f, t += 1.0 / 60.0) ASSERT_EQ(Frame(e, input, output, t), ffgl::FF_SUCCESS);
+  EXPECT_LT(maxAbs(0, 2), 1e-3);
+  EXPECT_LT(maxAbs(2, 4), 1e-3);
+  e.DeInitGL();
+}
+
+TEST_F(Pipeline, HalfScaleRendersIntoASharedTargetAndBlits) {
+  const char* body = "void main() { fragColor = vec4(resolution / 1000.0, 0.0, 1.0); }\n";
+  ProbeEffect a(body, 2), b(body, 2);
+  a.Set("Render_Scale", 3.0f);
+  b.Set("Render_Scale", 3.0f);
+  ASSERT_TRUE(Start(a, 200, 100));
+  ASSERT_TRUE(Start(b, 200, 100));
+  Image input(200, 100);
+  Image output(200, 100);
+  const size_t before = fx::SharedTargetRegistry::Instance().Size();
+  ASSERT_EQ(Frame(a, input, output, 0.0), ffgl::FF_SUCCESS);
+  ASSERT_EQ(Frame(b, input, output, 0.0), ffgl::FF_SUCCESS);
+  EXPECT_EQ(fx::SharedTargetRegistry::Instance().Size(), before + 1);  // one target, two holders
+  const auto px = output.Read();
+  EXPECT_NEAR(px[0], 0.1 * 255, 1.5);   // the main pass saw 100 x 50
+  EXPECT_NEAR(px[1], 0.05 * 255, 1.5);
+  EXPECT_NEAR(px[(size_t(99) * 200 + 199) * 4], 0.1 * 255, 1.5);  // stretched over the viewport
+  a.DeInitGL();
+  ASSERT_EQ(Frame(b, input, output, 0.1), ffgl::FF_SUCCESS);  // still alive for the other holder
+  EXPECT_EQ(fx::SharedTargetRegistry::Instance().Size(), before + 1);
+  b.DeInitGL();
+  EXPECT_EQ(fx::SharedTargetRegistry::Instance().Size(), before);
+}
+
+TEST_F(Pipeline, StudioZeroLeavesTheOutputUntouchedAndReinitialisationRebuilds) {
+  ProbeEffect e(kPassBody, 1);
+  ASSERT_TRUE(Start(e, 64, 64));
+  const auto px = Picture(64, 64, [](int x, int y) { return std::abs(x - 32) + std::abs(y - 32) < 20 ? 0.8f : 0.3f; });
+  Image input(64, 64, px.data());
+  Image output(64, 64);
+  for (int f = 0; f < 3; ++f) ASSERT_EQ(Frame(e, input, output, f / 60.0), ffgl::FF_SUCCESS);
+  EXPECT_EQ(output.Read(), px);
+  e.Set("Studio_3D", 1.0f);
+  ASSERT_EQ(Frame(e, input, output, 0.1), ffgl::FF_SUCCESS);
+  EXPECT_NE(output.Read(), px);
+
+  e.DeInitGL();  // Clean returns to the first-frame state; a new GL initialisation rebuilds
+  EXPECT_EQ(e.FieldHeight(), 0);
+  ASSERT_TRUE(Start(e, 64, 32));
+  e.Set("Studio_3D", 0.0f);
+  Image input2(64, 32, px.data());
+  Image output2(64, 32);
+  ASSERT_EQ(Frame(e, input2, output2, 0.2), ffgl::FF_SUCCESS);
+  EXPECT_EQ(e.FieldHeight(), 240);
+  EXPECT_EQ(output2.Read(), std::vector<uint8_t>(px.begin(), px.begin() + 64 * 32 * 4));
+  e.DeInitGL();
+}
+
+}  // namespace
