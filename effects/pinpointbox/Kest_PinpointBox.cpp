@@ -1,4 +1,5 @@
-// Kest_PinpointBox construction: 17 parameters, then the framework setup.
+// Kest_PinpointBox construction: 17 parameters, five two-line caption slots, then the framework
+// setup.
 #include "Kest_PinpointBox.h"
 
 namespace pinpointsrc {
@@ -12,12 +13,13 @@ namespace {
 constexpr bool kMake3D = true;
 constexpr int kDefaultDebrisMaterial = 0;
 constexpr int kScopePresetFullFrame = 2;
+constexpr int kLinesPerSlot = 2;
+constexpr bool kWithFont = true;
+constexpr int kLogoPlaceWithText = 1;
+constexpr int kFontDefault = 0;
 }  // namespace
 
 Kest_PinpointBox::Kest_PinpointBox() {
-  // The framework computes the motion field every frame: the blob finder reads it.
-  SetMotionFieldFlag();
-
   AddParam(ParamOption::Create("Blob_Source", {"Motion", "Bright", "Person"}, 2));
   AddParam(ParamRange::Create("Threshold", 0.5f, {0.02f, 0.98f}));
   AddParam(ParamRange::Create("Max_Blobs", 1.0f, {1.0f, 16.0f}));
@@ -35,6 +37,14 @@ Kest_PinpointBox::Kest_PinpointBox() {
   AddParam(ParamRange::Create("Motion_Decay", 0.9f, {0.0f, 0.99f}));
   AddParam(ParamRange::Create("Volume_3D", 0.0f, {0.0f, 1.0f}));
   AddParam(ParamRange::Create("Mix", 1.0f, {0.0f, 1.0f}));
+
+  // Caption lines 0-7 sit in the screen corners, 8 and 9 are the hashtags over the panels.
+  RegisterCaptions({{"Top_Left", "CCTV 04|KAVORA", kLinesPerSlot},
+                    {"Top_Right", "CAMERA|{TIME}", kLinesPerSlot},
+                    {"Bottom_Left", "2/2 SCANNED|KAVORA", kLinesPerSlot},
+                    {"Bottom_Right", "EYES ON THE MOVE|LIVE FROM THE FLOOR", kLinesPerSlot},
+                    {"Tags", "#TRACKED|#INFRAME", kLinesPerSlot}},
+                   kWithFont, kLogoPlaceWithText, kFontDefault);
 
   SetupEffect(pinpointsrc::pinpointbox, kMake3D, kDefaultDebrisMaterial, kScopePresetFullFrame);
 }

@@ -12,7 +12,7 @@ namespace {
 using namespace ffgl;
 using testhost::PinpointBox;
 
-constexpr uint32_t kParamCount = 28;
+constexpr uint32_t kParamCount = 40;
 
 TEST(Dispatch, IdentityAndCapabilities) {
   const auto& m = PinpointBox();
@@ -100,9 +100,9 @@ TEST(Dispatch, TypesDefaultsRangesAndOptions) {
       {1, FF_TYPE_STANDARD, 0.5f, 0.02f, 0.98f, 0},  // Threshold
       {4, FF_TYPE_STANDARD, 2.0f, 1.0f, 5.0f, 0},    // Zoom
       {14, FF_TYPE_STANDARD, 0.9f, 0.0f, 0.99f, 0},  // Motion_Decay
-      {21, FF_TYPE_OPTION, 0.0f, 0.0f, 11.0f, 12},   // Material
-      {23, FF_TYPE_STANDARD, 1.0f, 0.0f, 2.0f, 0},   // Inertia
-      {27, FF_TYPE_OPTION, 0.0f, 0.0f, 3.0f, 4},     // Render_Scale
+      {33, FF_TYPE_OPTION, 0.0f, 0.0f, 11.0f, 12},   // Material
+      {35, FF_TYPE_STANDARD, 1.0f, 0.0f, 2.0f, 0},   // Inertia
+      {39, FF_TYPE_OPTION, 0.0f, 0.0f, 3.0f, 4},     // Render_Scale
   };
   for (const auto& r : rows) {
     EXPECT_EQ(m.CallValue(FF_GET_PARAMETER_TYPE, r.index), r.type) << r.index;

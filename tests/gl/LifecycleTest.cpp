@@ -107,7 +107,7 @@ TEST_F(Lifecycle, ParameterValuesAreStoredAsSent) {
     uint32_t index;
     float value;
     const char* display;
-  } sets[] = {{4, 3.5f, "3.50"}, {0, 1.0f, "Bright"}, {0, 0.0f, "Motion"}, {27, 3.0f, "50%"}};
+  } sets[] = {{4, 3.5f, "3.50"}, {0, 1.0f, "Bright"}, {0, 0.0f, "Motion"}, {39, 3.0f, "50%"}};
   for (const auto& s : sets) {
     SetParameterStruct set{s.index, {}};
     set.NewParameterValue.PointerValue = nullptr;
@@ -116,7 +116,7 @@ TEST_F(Lifecycle, ParameterValuesAreStoredAsSent) {
     EXPECT_FLOAT_EQ(BitsFloat(m.CallValue(FF_GET_PARAMETER, s.index, inst)), s.value);
     EXPECT_STREQ(m.CallText(FF_GET_PARAMETER_DISPLAY, s.index, inst), s.display);
   }
-  SetParameterStruct outOfRange{28, {}};
+  SetParameterStruct outOfRange{40, {}};
   EXPECT_EQ(m.CallPtr(FF_SET_PARAMETER, &outOfRange, inst), FF_FAIL);
   EXPECT_EQ(m.CallPtr(FF_SET_PARAMETER, nullptr, inst), FF_FAIL);
 

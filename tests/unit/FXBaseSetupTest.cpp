@@ -113,7 +113,8 @@ TEST(KestPinpointBox, ParametersInOrderThenFramework) {
   const std::vector<std::string> expected = {
       "Blob_Source", "Threshold", "Max_Blobs", "Blob_Smooth", "Zoom", "Panel", "Line", "Hue",
       "HUD", "Text_Size", "Text_Bold", "Panel_Bar", "Insets", "Motion_Sens", "Motion_Decay",
-      "Volume_3D", "Mix", "Studio_3D", "Debris", "Collide", "Ground", "Material", "Edge_Smooth",
+      "Volume_3D", "Mix", "Top_Left", "Top_Right", "Bottom_Left", "Bottom_Right", "Tags", "Font",
+      "Logo", "Logo_Place", "Logo_Size", "Logo_X", "Logo_Y", "Logo_Opacity", "Studio_3D", "Debris", "Collide", "Ground", "Material", "Edge_Smooth",
       "Inertia", "Scope", "Mask_Source", "Luma_Key", "Render_Scale"};
   EXPECT_EQ(Names(e), expected);
   EXPECT_FALSE(e.GenericMotionRevealFlag());
@@ -124,7 +125,10 @@ TEST(KestPinpointBox, ParametersInOrderThenFramework) {
   EXPECT_FLOAT_EQ(Default(e, "Scope"), 0.0f);
   EXPECT_FLOAT_EQ(Default(e, "Mask_Source"), 0.0f);
   EXPECT_EQ(e.GetFragmentShader().rfind("#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n"
-                                        "#define FX_MOTION_REVEAL 0\n", 0), 0u);
+                                        "#define FX_MOTION_REVEAL 0\n#define FX_BRAND 1\n", 0), 0u);
+  EXPECT_EQ(e.GetParam("Top_Right")->GetDefaultText(), "CAMERA|{TIME}");
+  EXPECT_EQ(e.GetParam("Top_Left")->GetGroup(), "Text");
+  EXPECT_FLOAT_EQ(Default(e, "Logo_Place"), 1.0f);
 }
 
 }  // namespace
