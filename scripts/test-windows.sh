@@ -15,8 +15,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 run_wine() { xvfb-run -a -s '-screen 0 1024x768x24' wine "$@"; }
 [ -d "$WINEPREFIX" ] || { echo "test-windows: creating the Wine prefix (first run only)"; run_wine cmd /c exit >/dev/null 2>&1 || true; }
 
-"$linux/ffgl-run" info "$linux/Qor_PinpointBox.so" >"$out/info-linux.txt"
-run_wine "$win/ffgl-run.exe" info "$win/Qor_PinpointBox.dll" >"$out/info-windows.txt"
+# The installed fonts differ between the two systems; everything else must match.
+"$linux/ffgl-run" info "$linux/Qor_PinpointBox.so" | python3 scripts/normalise-info.py >"$out/info-linux.txt"
+run_wine "$win/ffgl-run.exe" info "$win/Qor_PinpointBox.dll" | python3 scripts/normalise-info.py >"$out/info-windows.txt"
 if ! diff -u "$out/info-linux.txt" "$out/info-windows.txt"; then
   echo "FAIL: ffgl-run info differs between the .so and the DLL" >&2
   exit 1
