@@ -13,21 +13,6 @@ constexpr int64_t kTexelBytes = 16;
 constexpr int kFloatsPerTexel = 4;
 // Row alignment used for the read, in bytes: RGBA float rows are always a multiple of it.
 constexpr GLint kPackAlignment = 4;
-
-// Sets the pack alignment; restores the previous one.
-class ScopedPackAlignment {
- public:
-  explicit ScopedPackAlignment(GLint alignment) {
-    glGetIntegerv(GL_PACK_ALIGNMENT, &prev_);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-  }
-  ~ScopedPackAlignment() { glPixelStorei(GL_PACK_ALIGNMENT, prev_); }
-  ScopedPackAlignment(const ScopedPackAlignment&) = delete;
-  ScopedPackAlignment& operator=(const ScopedPackAlignment&) = delete;
-
- private:
-  GLint prev_ = kPackAlignment;
-};
 }  // namespace
 
 std::optional<ReadbackInfo> MaskReadback::Collect(std::vector<float>& copy) {
@@ -63,7 +48,7 @@ bool MaskReadback::Start(GLuint texture, int32_t width, int32_t height, int32_t 
       glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_READ);
       allocatedBytes_ = bytes;
     }
-    ScopedPackAlignment align(kPackAlignment);
+    ffglex::ScopedPixelStore align(GL_PACK_ALIGNMENT, kPackAlignment);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, nullptr);
     fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     pendingWidth_ = width;

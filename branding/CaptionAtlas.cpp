@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "CaptionRowImage.h"
-#include "TextureScopes.h"
+#include "ScopedBindings.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ void CaptionAtlas::Ensure(int width, int rowHeight, int rows) {
   GLuint name = 0;
   glGenTextures(1, &name);
   texture_ = name;
-  ScopedTexture2D bind(name);
+  ffglex::ScopedTexture2DBinding bind(name);
   {
-    ScopedUnpackAlignment alignment(1);
+    ffglex::ScopedPixelStore alignment(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, rowHeight * rows, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -45,8 +45,8 @@ float CaptionAtlas::RenderRow(int row, const FontEntry& font, const std::string&
 
   const CaptionRowImage image = RenderCaptionRowImage(font, text, width_, rowHeight_);
   {
-    ScopedTexture2D bind(texture_);
-    ScopedUnpackAlignment alignment(1);
+    ffglex::ScopedTexture2DBinding bind(texture_);
+    ffglex::ScopedPixelStore alignment(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row * rowHeight_, width_, rowHeight_, GL_RED, GL_UNSIGNED_BYTE,
                     image.pixels.data());
   }

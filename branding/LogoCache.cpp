@@ -8,7 +8,7 @@
 #include "LogoImage.h"
 #include "Platform.h"
 #include "ScopedBindings.h"
-#include "TextureScopes.h"
+#include "ScopedBindings.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ uint32_t UploadLogoTexture(const uint8_t* pixels, int width, int height) {
   glGenTextures(1, &name);
   ffglex::ScopedSamplerActivation bind(kLogoUnit, name);
   {
-    ScopedUnpackAlignment alignment(1);
+    ffglex::ScopedPixelStore alignment(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   }
   glGenerateMipmap(GL_TEXTURE_2D);

@@ -28,6 +28,20 @@ ScopedSamplerActivation::~ScopedSamplerActivation() {
   glActiveTexture(GLenum(prevActive_));
 }
 
+ScopedTexture2DBinding::ScopedTexture2DBinding(GLuint texture) {
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_);
+  glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+ScopedTexture2DBinding::~ScopedTexture2DBinding() { glBindTexture(GL_TEXTURE_2D, GLuint(previous_)); }
+
+ScopedPixelStore::ScopedPixelStore(GLenum parameter, GLint value) : parameter_(parameter) {
+  glGetIntegerv(parameter, &previous_);
+  glPixelStorei(parameter, value);
+}
+
+ScopedPixelStore::~ScopedPixelStore() { glPixelStorei(parameter_, previous_); }
+
 namespace {
 GLenum BindingQuery(GLenum target) {
   switch (target) {

@@ -32,6 +32,31 @@ class ScopedSamplerActivation {
   GLenum unit_;
 };
 
+// Binds a 2D texture on the active unit (the unit is left alone); re-binds the previous one.
+class ScopedTexture2DBinding {
+ public:
+  explicit ScopedTexture2DBinding(GLuint texture);
+  ~ScopedTexture2DBinding();
+  ScopedTexture2DBinding(const ScopedTexture2DBinding&) = delete;
+  ScopedTexture2DBinding& operator=(const ScopedTexture2DBinding&) = delete;
+
+ private:
+  GLint previous_ = 0;
+};
+
+// Sets a pixel-store parameter (GL_PACK_ALIGNMENT, GL_UNPACK_ALIGNMENT, ...); restores it.
+class ScopedPixelStore {
+ public:
+  ScopedPixelStore(GLenum parameter, GLint value);
+  ~ScopedPixelStore();
+  ScopedPixelStore(const ScopedPixelStore&) = delete;
+  ScopedPixelStore& operator=(const ScopedPixelStore&) = delete;
+
+ private:
+  GLenum parameter_;
+  GLint previous_ = 4;
+};
+
 // Binds a buffer to GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER or GL_UNIFORM_BUFFER (or any target
 // with a binding query); restores the previous buffer of that target.
 class ScopedBufferBinding {
