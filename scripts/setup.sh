@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project builds, tests and demos with, and fetches the
-# GLEW release source used by the Windows cross-build. Idempotent: a second run changes nothing.
+# GLEW release source used by the Windows cross-build and the real-footage demo clip. Idempotent:
+# a second run changes nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +10,7 @@ packages=(
   libglew-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libstb-dev libgtest-dev googletest
   g++-mingw-w64-x86-64 wine wine64 xvfb xauth
-  ffmpeg dpkg-dev unicode-data
+  ffmpeg dpkg-dev unicode-data python3
 )
 
 sudo_if() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -52,6 +53,16 @@ if [ ! -f "$glew_dir/src/glew.c" ]; then
   tarball=$(ls "$tmp"/glew_*.orig.tar.* | head -n 1)
   rm -rf "$glew_dir" && mkdir -p "$glew_dir"
   tar -xf "$tarball" -C "$glew_dir" --strip-components=1
+  rm -rf "$tmp"
+fi
+# The real-footage demo clip: the PETS 2009 pedestrian view that Debian's opencv-doc ships. Only
+# the clip is kept; the package is fetched into a temporary folder and never installed.
+if [ ! -f .cache/vtest.avi ]; then
+  tmp=$(mktemp -d)
+  (cd "$tmp" && apt-get download -qq opencv-doc >/dev/null 2>&1)
+  dpkg-deb --fsys-tarfile "$tmp"/opencv-doc_*.deb |
+    tar -xO ./usr/share/doc/opencv-doc/examples/data/vtest.avi >.cache/vtest.avi.part
+  mv .cache/vtest.avi.part .cache/vtest.avi
   rm -rf "$tmp"
 fi
 # The embedded caption fonts (npm releases, pinned versions and checksums).

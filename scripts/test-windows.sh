@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows build for real: Qor_PinpointBox.dll loaded by ffgl-run.exe under Wine with
 # Xvfb (a WGL 4.1 core context on Mesa). `info` must match the Linux build's output byte for
-# byte, and a short render must produce frames.
+# byte, a short render must produce frames, and a clip rendered by both must agree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 win=build/windows
@@ -29,4 +29,32 @@ run_wine "$win/ffgl-run.exe" render "$win/Qor_PinpointBox.dll" --size 320x180 --
 n=$(ls "$out/frames"/*.png 2>/dev/null | wc -l)
 if [ "$n" -ne 4 ]; then echo "FAIL: Wine render wrote $n frames, expected 4" >&2; exit 1; fi
 echo "ok: Wine render wrote $n frames"
+
+# The same synthetic clip through the .so and through the DLL: Wine's GL is the same Mesa, so the
+# frames must agree within rounding. The plug-in clock follows the host time and the time caption
+# is replaced, so nothing depends on the wall clock.
+clip=(--size 320x180 --frames 12 --fps 30 --set "Top_Right=CAMERA|LIVE")
+FX_DEMO_CLOCK=1 "$linux/ffgl-run" render "$linux/Qor_PinpointBox.so" "${clip[@]}" \
+  --out "$out/clip-linux" >/dev/null
+FX_DEMO_CLOCK=1 run_wine "$win/ffgl-run.exe" render "$win/Qor_PinpointBox.dll" "${clip[@]}" \
+  --out "$out/clip-windows" >/dev/null
+python3 - "$out/clip-linux" "$out/clip-windows" <<'PY'
+import os, subprocess, sys
+def rgba(path):
+    return subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"],
+                          check=True, capture_output=True).stdout
+names = sorted(os.listdir(sys.argv[1]))
+worst_mean, worst_share = 0.0, 0.0
+for name in names:
+    a, b = rgba(os.path.join(sys.argv[1], name)), rgba(os.path.join(sys.argv[2], name))
+    if len(a) != len(b):
+        sys.exit(f"FAIL: {name} differs in size between Linux and Windows")
+    diffs = [abs(x - y) for x, y in zip(a, b)]
+    worst_mean = max(worst_mean, sum(diffs) / len(diffs))
+    worst_share = max(worst_share, sum(d > 24 for d in diffs) / len(diffs))
+# Tolerance: mean difference under 1 level of 255, under 1% of the values off by more than 24.
+if not names or worst_mean >= 1.0 or worst_share >= 0.01:
+    sys.exit(f"FAIL: Linux and Windows frames differ (worst mean {worst_mean:.3f}, worst share {worst_share:.4f})")
+print(f"ok: {len(names)} frames agree on Linux and Windows (worst mean {worst_mean:.3f}, worst share {worst_share:.4f})")
+PY
 bash scripts/check-exports.sh "$win/Qor_PinpointBox.dll"

@@ -1,6 +1,225 @@
-// Kest PinpointBox body. Boxes, panels and captions stay put on screen: the effect handles
-// inertia itself, so the framework's generic displacement stays off.
-// The call-out drawing is not in yet: the body passes the input through unchanged.
+// Kest PinpointBox body: up to three call-outs on the first tracked subject (region box, magnified
+// inset panel, leader line, hashtag), a screen frame with eight corner captions and the logo,
+// blended over the input by Mix. Colours are straight with a separate alpha until finish().
+
+// ---- Kest helpers ----
+// Shared by the Kest effect family; not every effect uses every helper.
+
+// Opens main: frame coordinate, P space, pixel size and the input at this pixel. One line, as
+// GLSL 4.10 has no line continuation.
+#define SETUP vec2 uv = fxUV / maxUV; vec2 P = toP(uv); vec2 tx = 1.0 / resolution; vec4 s4 = srcPM(uv); float a = s4.a; vec3 s = a > 1e-4 ? s4.rgb / a : vec3(0.0); float L = luma(s);
+
+vec3 S(vec2 p) { return srcRGB(p); }
+float LU(vec2 p) { return luma(S(p)); }
+
+// A counter that steps r times per second.
+float tick(float r) { return floor(time * r); }
+
+// Per-pixel noise that changes every frame, centred on 0.
+float grain(float amt) {
+  return (hash21(gl_FragCoord.xy + fract(time * 13.7) * 97.0) - 0.5) * amt;
+}
+
+vec3 rgb2hsv(vec3 c) {
+  vec4 K = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+  vec4 p = mix(vec4(c.bg, K.wz), vec4(c.gb, K.xy), step(c.b, c.g));
+  vec4 q = mix(vec4(p.xyw, c.r), vec4(c.r, p.yzx), step(p.x, c.r));
+  float d = q.x - min(q.w, q.y);
+  return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + 1e-10)), d / (q.x + 1e-10), q.x);
+}
+
+vec3 hsv2rgb(vec3 c) {
+  vec3 p = abs(fract(c.xxx + vec3(0.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0);
+  return c.z * mix(vec3(1.0), clamp(p - 1.0, 0.0, 1.0), c.y);
+}
+
+vec3 hueRGB(float h, float sat) { return hsv2rgb(vec3(fract(h), sat, 1.0)); }
+
+float contrastF(float v, float c) { return clamp((v - 0.5) * (1.0 + 2.0 * c) + 0.5, 0.0, 1.0); }
+
+// Sobel gradient magnitude of the input luminance, taps r pixels apart.
+float edgeMag(vec2 uv, float r) {
+  vec2 o = r / resolution;
+  float tl = LU(uv + vec2(-o.x, o.y)), tc = LU(uv + vec2(0.0, o.y)), tr = LU(uv + o);
+  float ml = LU(uv - vec2(o.x, 0.0)), mr = LU(uv + vec2(o.x, 0.0));
+  float bl = LU(uv - o), bc = LU(uv - vec2(0.0, o.y)), br = LU(uv + vec2(o.x, -o.y));
+  float gx = (tr + 2.0 * mr + br) - (tl + 2.0 * ml + bl);
+  float gy = (tl + 2.0 * tc + tr) - (bl + 2.0 * bc + br);
+  return length(vec2(gx, gy));
+}
+
+// Blur of radius r pixels: the centre and two rings of eight taps.
+vec3 blurR(vec2 uv, float r) {
+  vec3 sum = S(uv) * 2.0;
+  for (int i = 0; i < 8; ++i) {
+    float ang = float(i) * 0.785398 + 0.39;
+    vec2 d = vec2(cos(ang), sin(ang)) * r / resolution;
+    sum += S(uv + d) + S(uv + d * 0.5) * 1.5;
+  }
+  return sum / 22.0;
+}
+
+// Voronoi: distances to the nearest and second-nearest feature points.
+vec2 vor(vec2 q) {
+  vec2 cell = floor(q);
+  vec2 d = vec2(9.0);
+  for (int y = -1; y <= 1; ++y) {
+    for (int x = -1; x <= 1; ++x) {
+      vec2 id = cell + vec2(x, y);
+      float dist = length(q - (id + hash22(id)));
+      if (dist < d.x) {
+        d = vec2(dist, d.x);
+      } else if (dist < d.y) {
+        d.y = dist;
+      }
+    }
+  }
+  return d;
+}
+
+// Final compose: volume shading, Mix over the untouched input, premultiplied output.
+vec4 finish(vec3 col, float alpha, vec2 uv) {
+  vec4 o = srcPM(uv);
+  vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3(0.0);
+  vec3 c = mix(orig, clamp(vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D), 0.0, 1.0), Mix);
+  float al = mix(o.a, clamp(alpha, 0.0, 1.0), Mix);
+  return safePM(vec4(c * al, al));
+}
+
+// ---- end Kest helpers ----
+
+#define MAXB 16
+uniform vec4 blobBox[MAXB];   // per track: box in frame coordinates (x0, y0, x1, y1)
+uniform vec4 blobInfo[MAXB];  // per track: (alpha, id, area, age)
+uniform int blobCount;        // valid entries; entry 0 is the oldest live track
+
+// Distance from p to the segment a-b.
+float segD(vec2 p, vec2 a, vec2 b) {
+  vec2 ab = b - a;
+  float t = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-8), 0.0, 1.0);
+  return length(p - a - ab * t);
+}
+
+// Centre (xy) and half size (zw) in P space of call-out region k of the box lo-hi: 0 the head,
+// 1 the middle right of centre, 2 (and any other k) the feet.
+vec4 regionOf(int k, vec2 lo, vec2 hi) {
+  vec2 sz = hi - lo;
+  if (k == 0) return vec4(lo + vec2(0.5, 0.9) * sz, vec2(0.16, 0.08) * sz);
+  if (k == 1) return vec4(lo + vec2(0.62, 0.56) * sz, vec2(0.18, 0.14) * sz);
+  return vec4(lo + vec2(0.45, 0.12) * sz, vec2(0.18, 0.1) * sz);
+}
+
+// Coverage of a line of width w centred on an outline at signed distance d.
+float lineCov(float d, float w) { return 1.0 - smoothstep(0.0, w, abs(d)); }
+
+// Signed distance to the outline of the rectangle with centre c and half size h.
+float rectD(vec2 p, vec2 c, vec2 h) {
+  vec2 q = abs(p - c) - h;
+  return max(q.x, q.y);
+}
+
 void main() {
-  fragColor = texture(inputTexture, fxUV0);
+  // Boxes, panels and captions stay put on screen: they use the undisplaced coordinate, so the
+  // effect handles inertia itself and nothing of the overlay sways with the body.
+  SETUP
+  P = toP(fxUV0 / maxUV);
+  float px = PX();
+  vec3 col = s;
+  float alpha = a;
+  vec3 gc = hueRGB(Hue, 0.68) * 0.74;
+  const vec3 ink = vec3(0.96);
+  float lw = px * Line;
+
+  if (blobCount > 0 && blobInfo[0].x > 0.05) {
+    float al = blobInfo[0].x;
+    vec2 lo = toP(blobBox[0].xy);
+    vec2 hi = toP(blobBox[0].zw);
+    int insets = int(floor(Insets + 0.5));
+    for (int k = 0; k < 3; ++k) {
+      if (k >= insets) break;
+      vec4 reg = regionOf(k, lo, hi);
+      vec2 rc = reg.xy;
+      vec2 rh = reg.zw;
+
+      vec2 ph = vec2(Panel * 0.5 * clamp(rh.x / max(rh.y, 1e-3), 0.8, 1.25), Panel * 0.5);
+      ph = min(ph, vec2(0.2));
+
+      // Panels sit beside the subject and keep 0.02 from the picture edge they would cross.
+      vec2 pc;
+      if (k == 0) {
+        pc = vec2(max(lo.x - ph.x - 0.03, ph.x + 0.02), min(hi.y - 0.3 * ph.y, 1.0 - ph.y - 0.02));
+      } else if (k == 1) {
+        pc = vec2(min(hi.x + ph.x + 0.03, ASPECT() - ph.x - 0.02), rc.y - 0.08);
+      } else {
+        pc = vec2(max(lo.x - 0.4 * ph.x, ph.x + 0.02), max(lo.y + ph.y + 0.02, ph.y + 0.02));
+      }
+
+      float rl = lineCov(rectD(P, rc, rh), lw) * al;
+
+      // Magnified, opaque copy of the region, with the optional title bar and its barcode.
+      vec2 dp = P - pc;
+      if (abs(dp.x) < ph.x && abs(dp.y) < ph.y) {
+        vec2 src = rc + dp / ph * rh * (2.0 / Zoom) * 1.2;
+        col = S(toUV(src));
+        alpha = 1.0;
+        if (Panel_Bar > 0.5 && dp.y > ph.y - 0.014) {
+          col = gc;
+          if (abs(dp.x + ph.x - 0.05) < 0.035 && dp.y <= ph.y - 0.003) {
+            float bar = fract(dp.x * 400.0 + hash11(floor(dp.x * 400.0)));
+            col = bar >= 0.5 ? vec3(0.05) : gc;
+          }
+        }
+      }
+
+      float pl = lineCov(rectD(P, pc, ph), lw) * al;
+
+      // Leader from the region's corner facing the panel to the panel's corner facing the region.
+      vec2 sd = vec2(sign(pc.x - rc.x), sign(pc.y - rc.y));
+      vec2 a0 = rc + sd * rh;
+      vec2 a1 = pc - sd * ph;
+      float cl = (1.0 - smoothstep(0.0, lw * 0.8, segD(P, a0, a1))) * al;
+
+      float t = clamp(rl + pl + cl, 0.0, 1.0);
+      col = mix(col, gc, t);
+      alpha = max(alpha, t);
+
+      if (k < 2 && HUD > 0.0) {
+        float tg = 0.021 * Text_Size;
+        vec2 org = vec2(pc.x - ph.x, pc.y + ph.y + lw * 2.0 + 0.004);
+        float tt = brandLB(8 + k, P, org, tg, Text_Bold) * al * HUD;
+        col = mix(col, ink, tt);
+        alpha = max(alpha, tt);
+      }
+    }
+  }
+
+  if (HUD > 0.0) {
+    float A = ASPECT();
+    const float m = 0.031;
+    float fr = lineCov(rectD(P, vec2(A * 0.5, 0.5), vec2(A * 0.5 - m, 0.5 - m)), lw * 1.1) * HUD;
+    col = mix(col, gc, fr);
+    alpha = max(alpha, fr);
+
+    // Two caption lines per corner, each slot's first line above its second.
+    float h = 0.04 * Text_Size;
+    float ix = m + 0.028;
+    float top = 1.0 - m - 0.027 - 0.81 * h;
+    float bot = m + 0.064 - 0.16 * h;
+    float tc = brandLB(0, P, vec2(ix, top), h, Text_Bold);
+    tc = max(tc, brandLB(1, P, vec2(ix, top - h), h, Text_Bold));
+    tc = max(tc, brandRB(2, P, vec2(A - ix, top), h, Text_Bold));
+    tc = max(tc, brandRB(3, P, vec2(A - ix, top - h), h, Text_Bold));
+    tc = max(tc, brandLB(4, P, vec2(ix, bot + h), h, Text_Bold));
+    tc = max(tc, brandLB(5, P, vec2(ix, bot), h, Text_Bold));
+    tc = max(tc, brandRB(6, P, vec2(A - ix, bot + h), h, Text_Bold));
+    tc = max(tc, brandRB(7, P, vec2(A - ix, bot), h, Text_Bold));
+    tc *= HUD;
+    col = mix(col, ink, tc);
+    alpha = max(alpha, tc);
+
+    vec4 lg = brandLogoAfter(P, vec2(ix, top), h, brandW(0) * h) * HUD;
+    hudOver(col, alpha, lg);
+  }
+
+  fragColor = finish(col, alpha, uv);
 }

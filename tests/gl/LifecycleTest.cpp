@@ -58,6 +58,9 @@ TEST_F(Lifecycle, PassThroughFrameLeavesHostStateAsFound) {
   const auto pixels = Pattern(32, 18);
   Image input(32, 18, pixels.data());
   Image output(32, 18);
+  SetParameterStruct mixOff{16, {}};  // Mix 0: the frame returns the input untouched
+  mixOff.NewParameterValue.UIntValue = FloatBits(0.0f);
+  ASSERT_EQ(PinpointBox().CallPtr(FF_SET_PARAMETER, &mixOff, inst), FF_SUCCESS);
   glActiveTexture(GL_TEXTURE3);
   EXPECT_EQ(Frame(inst, &input, output), FF_SUCCESS);
 

@@ -1,0 +1,321 @@
+// The call-out effect end to end through plugMain on the real GL context: a textured subject that
+// moves over a transparent background is tracked, and the output pixels show its boxes, opaque
+// magnified panels and leaders, the screen frame and the corner captions.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "TestHost.h"
+
+namespace {
+
+using namespace ffgl;
+using testhost::Image;
+
+constexpr int kW = 320;
+constexpr int kH = 180;
+constexpr int kWarmUpFrames = 24;  // the tracker needs a few read-backs before a track shows
+
+// Parameter indices in host order.
+enum : uint32_t { kPanelBar = 11, kHUD = 8, kTextSize = 9, kInsets = 12, kMix = 16, kTopRight = 18 };
+
+// The subject: a narrow checkered figure that jumps back and forth by 6 pixels every frame.
+struct Subject {
+  int x0, y0, w, h;
+  bool Contains(int x, int y, int frame) const {
+    const int left = x0 + (frame % 2) * 6;
+    return x >= left && x < left + w && y >= y0 && y < y0 + h;
+  }
+  // The area the subject ever covers, grown by `m` pixels.
+  bool Near(int x, int y, int m) const {
+    return x >= x0 - m && x < x0 + w + 6 + m && y >= y0 - m && y < y0 + h + m;
+  }
+};
+constexpr Subject kCentre{150, 30, 12, 90};
+constexpr Subject kLeftEdge{0, 30, 12, 90};
+
+struct Pixels {
+  std::vector<uint8_t> rgba;  // bottom row first
+  const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * kW + x) * 4]; }
+  int Alpha(int x, int y) const { return At(x, y)[3]; }
+  bool Ink(int x, int y) const {  // near-white caption or hashtag ink
+    const uint8_t* p = At(x, y);
+    return p[3] > 128 && p[0] > 150 && p[1] > 150 && p[2] > 150;
+  }
+};
+
+class CallOut : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testhost::EnsureGLContext();
+    Instantiate();
+  }
+  void TearDown() override {
+    Release();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+  // A fresh instance with every parameter at its default and no track yet.
+  void Instantiate() {
+    FFGLViewportStruct vp{0, 0, kW, kH};
+    FFMixed m;
+    m.PointerValue = &vp;
+    inst_ = testhost::PinpointBox().Call(FF_INSTANTIATE_GL, m).PointerValue;
+    ASSERT_NE(inst_, nullptr);
+  }
+  void Release() {
+    EXPECT_EQ(testhost::PinpointBox().CallValue(FF_DEINSTANTIATE_GL, 0, inst_), FF_SUCCESS);
+  }
+
+  void Set(uint32_t index, float value) {
+    SetParameterStruct set{index, {}};
+    set.NewParameterValue.UIntValue = FloatBits(value);
+    ASSERT_EQ(testhost::PinpointBox().CallPtr(FF_SET_PARAMETER, &set, inst_), FF_SUCCESS);
+  }
+  void SetText(uint32_t index, const char* text) {
+    SetParameterStruct set{index, {}};
+    set.NewParameterValue.PointerValue = const_cast<char*>(text);
+    ASSERT_EQ(testhost::PinpointBox().CallPtr(FF_SET_PARAMETER, &set, inst_), FF_SUCCESS);
+  }
+
+  // Frame `index` of a clip: transparent background, the subject (if any) opaque and checkered.
+  static std::vector<uint8_t> Input(const Subject* subject, int index) {
+    std::vector<uint8_t> px(size_t(kW) * kH * 4, 0);
+    if (!subject) return px;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        if (!subject->Contains(x, y, index)) continue;
+        uint8_t* p = &px[(size_t(y) * kW + x) * 4];
+        const bool light = ((x / 5) + (y / 5)) % 2 == 0;
+        p[0] = light ? 230 : 40;
+        p[1] = light ? 200 : 60;
+        p[2] = light ? 90 : 150;
+        p[3] = 255;
+      }
+    }
+    return px;
+  }
+
+  // Runs `frames` frames at 30 fps and returns the last output.
+  Pixels Run(const Subject* subject, int frames) {
+    Image output(kW, kH);
+    for (int i = 0; i < frames; ++i) {
+      const auto px = Input(subject, i);
+      Image input(kW, kH, px.data());
+      FFGLTextureStruct tex{kW, kH, kW, kH, input.texture};
+      FFGLTextureStruct* list[1] = {&tex};
+      ProcessOpenGLStruct frame{1, list, output.fbo};
+      const double time = i / 30.0;
+      testhost::PinpointBox().CallPtr(FF_SET_TIME, &time, inst_);
+      glBindFramebuffer(GL_FRAMEBUFFER, output.fbo);
+      glViewport(0, 0, kW, kH);
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      EXPECT_EQ(testhost::PinpointBox().CallPtr(FF_PROCESS_OPENGL, &frame, inst_), FF_SUCCESS);
+    }
+    return {output.Read()};
+  }
+
+  void* inst_ = nullptr;
+};
+
+// What the overlay covers away from the subject: in the border band (screen frame), in the four
+// caption corners, and elsewhere (call-outs); opaque panel pixels are counted separately.
+struct Coverage {
+  int band = 0, corners = 0, callOut = 0, opaque = 0, farFromSubject = 0;
+};
+
+Coverage Measure(const Pixels& out, const Subject& subject, int lastFrame) {
+  Coverage c;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      if (subject.Contains(x, y, lastFrame) || out.Alpha(x, y) == 0) continue;
+      const bool band = x < 8 || x >= kW - 8 || y < 8 || y >= kH - 8;
+      const bool corner = (x < 90 || x >= kW - 110) && (y < 50 || y >= kH - 32);
+      if (band) {
+        ++c.band;
+      } else if (corner) {
+        ++c.corners;
+      } else {
+        ++c.callOut;
+        if (out.Alpha(x, y) == 255) ++c.opaque;
+        if (!subject.Near(x, y, int(0.45 * kH))) ++c.farFromSubject;
+      }
+    }
+  }
+  return c;
+}
+
+TEST_F(CallOut, TwoCallOutsFrameTheTrackedSubjectInsideFrameAndCaptions) {
+  const Pixels out = Run(&kCentre, kWarmUpFrames);
+  const Coverage c = Measure(out, kCentre, kWarmUpFrames - 1);
+  EXPECT_GT(c.band, 1000);    // the screen frame runs all round
+  EXPECT_GT(c.corners, 150);  // corner captions
+  // Two opaque panels of 0.2 frame heights (36 px) tall and 0.8 to 1.25 times as wide.
+  EXPECT_GT(c.opaque, 2 * 36 * 24);
+  EXPECT_LT(c.opaque, 2 * 36 * 46);
+  EXPECT_EQ(c.farFromSubject, 0);
+
+  // Panel 0 sits left of the subject, panel 1 right of it; white hashtags stand above them.
+  int opaqueLeft = 0, opaqueRight = 0, hashtagInk = 0;
+  for (int y = 20; y < kH - 20; ++y) {
+    for (int x = 10; x < kW - 10; ++x) {
+      if (kCentre.Near(x, y, 0)) continue;
+      if (out.Alpha(x, y) == 255) ++(x < kCentre.x0 ? opaqueLeft : opaqueRight);
+      if (out.Ink(x, y) && y < kH - 32) ++hashtagInk;
+    }
+  }
+  EXPECT_GT(opaqueLeft, 36 * 20);
+  EXPECT_GT(opaqueRight, 36 * 20);
+  EXPECT_GT(hashtagInk, 20);
+}
+
+TEST_F(CallOut, InsetsCountHudAndMix) {
+  struct Case {
+    float insets, hud, mix;
+    int minPanels, maxPanels;  // opaque area in panels of about 36 x 36 pixels
+    bool hudDrawn;
+  };
+  const Case cases[] = {
+      {1.4f, 0.0f, 1.0f, 1, 1, false},  // head call-out only; HUD 0 keeps boxes and panels
+      {1.5f, 0.0f, 1.0f, 2, 2, false},
+      {3.0f, 1.0f, 1.0f, 3, 3, true},
+      {3.0f, 1.0f, 0.0f, 0, 0, false},  // Mix 0 returns the input
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "Insets " << k.insets << " HUD " << k.hud << " Mix " << k.mix);
+    Release();
+    Instantiate();
+    Set(kInsets, k.insets);
+    Set(kHUD, k.hud);
+    Set(kMix, k.mix);
+    const Pixels out = Run(&kCentre, kWarmUpFrames);
+    const Coverage c = Measure(out, kCentre, kWarmUpFrames - 1);
+    const int panel = 36 * 36;
+    if (k.maxPanels == 0) {
+      EXPECT_EQ(out.rgba, Input(&kCentre, kWarmUpFrames - 1));
+      continue;
+    }
+    EXPECT_GT(c.opaque, int(k.minPanels * panel * 0.7));
+    EXPECT_LT(c.opaque, int(k.maxPanels * panel * 1.35));
+    EXPECT_EQ(c.band > 0, k.hudDrawn);
+    EXPECT_EQ(c.corners > 0, k.hudDrawn);
+  }
+}
+
+TEST_F(CallOut, WithoutASubjectOnlyTheFrameAndCaptionsAreDrawn) {
+  const Pixels out = Run(nullptr, 8);
+  const Coverage c = Measure(out, kCentre, 0);
+  EXPECT_GT(c.band, 1000);
+  EXPECT_GT(c.corners, 150);
+  EXPECT_EQ(c.callOut, 0);
+}
+
+TEST_F(CallOut, ASubjectAtTheLeftEdgePushesPanelZeroInside) {
+  Set(kHUD, 0.0f);
+  const Pixels out = Run(&kLeftEdge, kWarmUpFrames);
+  // Rows above the subject that panel 0 crosses: the panel starts 0.02 frame heights (3.6 px)
+  // from the left edge.
+  int rows = 0;
+  for (int y = kLeftEdge.y0 + kLeftEdge.h + 1; y < kH; ++y) {
+    int first = -1;
+    for (int x = 0; x < 60 && first < 0; ++x) {
+      if (out.Alpha(x, y) == 255) first = x;
+    }
+    if (first < 0) continue;
+    ++rows;
+    EXPECT_GE(first, 3) << "row " << y;
+    EXPECT_LE(first, 5) << "row " << y;
+  }
+  EXPECT_GT(rows, 3);
+}
+
+TEST_F(CallOut, PanelBarAddsAColouredTitleStrip) {
+  Set(kPanelBar, 1.0f);
+  Set(kHUD, 0.0f);
+  const Pixels out = Run(&kCentre, kWarmUpFrames);
+  // The strip is in the line colour (a mid green at the default hue) and full width of a panel.
+  int greenRun = 0, best = 0;
+  for (int y = 0; y < kH; ++y) {
+    greenRun = 0;
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t* p = out.At(x, y);
+      const bool green = p[3] == 255 && p[1] > 150 && p[0] < 100 && p[2] < 120;
+      greenRun = green ? greenRun + 1 : 0;
+      best = std::max(best, greenRun);
+    }
+  }
+  EXPECT_GT(best, 25);
+}
+
+TEST_F(CallOut, CornerCaptionInkLandsAtItsCorner) {
+  Set(kTextSize, 2.0f);
+  const Pixels out = Run(nullptr, 2);
+  // Text_Size 2: line height 0.08 frame heights; inner x 0.059. Top lines' boxes span
+  // 0.797..0.957, bottom lines' 0.082..0.242 of the height.
+  struct Corner {
+    bool right, top;
+  };
+  const Corner corners[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+  for (const Corner& k : corners) {
+    SCOPED_TRACE(testing::Message() << (k.top ? "top " : "bottom ") << (k.right ? "right" : "left"));
+    int minX = kW, maxX = -1, minY = kH, maxY = -1;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        if ((x >= kW / 2) != k.right || (y >= kH / 2) != k.top || !out.Ink(x, y)) continue;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+    }
+    ASSERT_GE(maxX, 0);
+    const double ix = 0.059 * kH;
+    if (k.right) {
+      EXPECT_NEAR(maxX + 1, kW - ix, 2.5);
+    } else {
+      EXPECT_NEAR(minX, ix, 2.5);
+    }
+    const double lo = (k.top ? 0.797 : 0.082) * kH, hi = (k.top ? 0.957 : 0.242) * kH;
+    EXPECT_GE(minY, lo - 1);
+    EXPECT_LE(maxY, hi + 1);
+    EXPECT_GT(maxY - minY, 0.5 * (hi - lo));  // both lines of the corner
+  }
+}
+
+TEST_F(CallOut, TimeCaptionShowsTheLocalTime) {
+  auto now = [] {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return std::string(text);
+  };
+  auto topRight = [](const Pixels& p) {
+    std::vector<uint8_t> region;
+    for (int y = kH / 2; y < kH; ++y) {
+      for (int x = kW / 2; x < kW; ++x) region.push_back(p.Ink(x, y));
+    }
+    return region;
+  };
+  // A second may tick over between the frames: try again then.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string before = now();
+    SetText(kTopRight, "CAMERA|{TIME}");
+    const Pixels expanded = Run(nullptr, 1);
+    const std::string literal = "CAMERA|" + before;
+    SetText(kTopRight, literal.c_str());
+    const Pixels written = Run(nullptr, 1);
+    if (now() != before) continue;
+    EXPECT_EQ(topRight(expanded), topRight(written));
+    return;
+  }
+  FAIL() << "the clock kept ticking over between frames";
+}
+
+}  // namespace
