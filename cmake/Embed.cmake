@@ -1,0 +1,50 @@
+# Build-time embedding of resource files into C++ sources.
+#   qor_embed_text(<target> <namespace> <file>...): `extern const char <namespace>::<stem>[]`,
+#     the file's text, NUL-terminated (GLSL).
+#   qor_embed_binary(<target> <namespace> <file>...): `extern const unsigned char
+#     <namespace>::<stem>[]` and `extern const std::size_t <namespace>::<stem>_size` (fonts).
+# The files are read at build time, so editing one regenerates only its source.
+# Run with -P (KIND, IN, OUT, NS, NAME set): writes the source for one file.
+if(CMAKE_SCRIPT_MODE_FILE)
+  file(READ ${IN} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," body "${hex}")
+  string(REGEX REPLACE "((0x..,){32})" "\\1\n" body "${body}")
+  if(KIND STREQUAL "text")
+    file(WRITE ${OUT} "// Generated from ${IN}; do not edit.\nnamespace ${NS} {\n"
+      "extern const char ${NAME}[];\nconst char ${NAME}[] = {\n${body}0x00};\n}  // namespace ${NS}\n")
+  else()
+    file(SIZE ${IN} size)
+    file(WRITE ${OUT} "// Generated from ${IN}; do not edit.\n#include <cstddef>\nnamespace ${NS} {\n"
+      "extern const unsigned char ${NAME}[];\nextern const std::size_t ${NAME}_size;\n"
+      "const unsigned char ${NAME}[] = {\n${body}};\nconst std::size_t ${NAME}_size = ${size};\n"
+      "}  // namespace ${NS}\n")
+  endif()
+  return()
+endif()
+
+set(QOR_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+
+function(qor_embed kind target namespace)
+  set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/embedded)
+  foreach(file ${ARGN})
+    get_filename_component(abs ${file} ABSOLUTE)
+    get_filename_component(stem ${file} NAME_WE)
+    string(MAKE_C_IDENTIFIER ${stem} stem)
+    set(out ${out_dir}/${namespace}_${stem}.cpp)
+    add_custom_command(
+      OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DKIND=${kind} -DIN=${abs} -DOUT=${out} -DNS=${namespace} -DNAME=${stem}
+              -P ${QOR_EMBED_SCRIPT}
+      DEPENDS ${abs} ${QOR_EMBED_SCRIPT}
+      COMMENT "Embedding ${file}")
+    target_sources(${target} PRIVATE ${out})
+  endforeach()
+endfunction()
+
+function(qor_embed_text target namespace)
+  qor_embed(text ${target} ${namespace} ${ARGN})
+endfunction()
+
+function(qor_embed_binary target namespace)
+  qor_embed(binary ${target} ${namespace} ${ARGN})
+endfunction()
