@@ -11,6 +11,7 @@
 #include "PassTimes.h"
 #include "ScopedBindings.h"
 #include "ShaderAssembly.h"
+#include "TargetPair.h"
 
 namespace fxsrc {
 extern const char blit[];
@@ -159,10 +160,10 @@ GLuint FXBase::RunFieldStages(const FFGLTextureStruct& input, float maxU, float 
 bool FXBase::BeginScaledTarget(int scaledW, int scaledH) {
   if (!blitProgram_.IsReady() && !blitLatch_ && !CompilePass(blitProgram_, fxsrc::blit)) blitLatch_ = true;
   if (!blitProgram_.IsReady() || !scaledMain_.Acquire(scaledW, scaledH)) return false;
+  // Every user of a shared target clears it first (the host's clear colour is kept).
+  ClearTarget(scaledMain_.Get()->target);
   glBindFramebuffer(GL_FRAMEBUFFER, scaledMain_.Get()->target.GetFBOID());
   glViewport(0, 0, scaledW, scaledH);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
   return true;
 }
 

@@ -195,8 +195,14 @@ TEST_F(Pipeline, HalfScaleRendersIntoASharedTargetAndBlits) {
   Image input(200, 100);
   Image output(200, 100);
   const size_t before = fx::SharedTargetRegistry::Instance().Size();
+  glClearColor(0.25f, 0.5f, 0.75f, 1.0f);  // the host's clear colour survives the target clears
   ASSERT_EQ(Frame(a, input, output, 0.0), ffgl::FF_SUCCESS);
   ASSERT_EQ(Frame(b, input, output, 0.0), ffgl::FF_SUCCESS);
+  GLfloat clear[4] = {};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  EXPECT_FLOAT_EQ(clear[1], 0.5f);
+  EXPECT_FLOAT_EQ(clear[2], 0.75f);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   EXPECT_EQ(fx::SharedTargetRegistry::Instance().Size(), before + 1);  // one target, two holders
   const auto px = output.Read();
   EXPECT_NEAR(px[0], 0.1 * 255, 1.5);   // the main pass saw 100 x 50
