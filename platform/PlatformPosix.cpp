@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -28,13 +27,6 @@ int64_t RealTimeNanos() {
 
 void DebuggerOutput(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-bool GetEnv(const char* name, std::string& value) {
-  const char* v = std::getenv(name);
-  if (!v) return false;
-  value = v;
-  return true;
 }
 
 namespace {

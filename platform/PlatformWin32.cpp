@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -35,13 +34,6 @@ int64_t RealTimeNanos() {
 
 void DebuggerOutput(const std::string& line) {
   OutputDebugStringA((line + "\n").c_str());
-}
-
-bool GetEnv(const char* name, std::string& value) {
-  const char* v = std::getenv(name);
-  if (!v) return false;
-  value = v;
-  return true;
 }
 
 std::wstring ToWide(const std::string& utf8) {
