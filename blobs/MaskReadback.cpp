@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "HostGLState.h"
 #include "ScopedBindings.h"
 
 namespace blobs {
@@ -37,9 +38,10 @@ bool MaskReadback::Start(GLuint texture, int32_t width, int32_t height, int32_t 
   if (fence_ || width < 1 || height < 1 || !glIsTexture(texture)) return false;
 
   if (readFramebuffer_ == 0) glGenFramebuffers(1, &readFramebuffer_);
-  ffglex::ScopedFBOBinding bindFramebuffer(readFramebuffer_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+  const GLuint previousRead = ffglex::glstate::ReadFramebuffer();
+  ffglex::glstate::BindReadFramebuffer(readFramebuffer_);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
     if (buffer_ == 0) glGenBuffers(1, &buffer_);
     ffglex::ScopedBufferBinding bindBuffer(GL_PIXEL_PACK_BUFFER, buffer_);
     const int64_t bytes = int64_t(width) * height * kTexelBytes;
@@ -48,7 +50,7 @@ bool MaskReadback::Start(GLuint texture, int32_t width, int32_t height, int32_t 
       glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_READ);
       allocatedBytes_ = bytes;
     }
-    ffglex::ScopedPixelStore align(GL_PACK_ALIGNMENT, kPackAlignment);
+    ffglex::glstate::ScopedPackDefaults pack(kPackAlignment);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, nullptr);
     fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     pendingWidth_ = width;
@@ -56,18 +58,17 @@ bool MaskReadback::Start(GLuint texture, int32_t width, int32_t height, int32_t 
     pendingChannel_ = channel;
   }
   // The framebuffer holds no reference to the field texture between readbacks.
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  ffglex::glstate::BindReadFramebuffer(previousRead);
   return fence_ != nullptr;
 }
 
 void MaskReadback::Release() {
   if (fence_) glDeleteSync(fence_);
   fence_ = nullptr;
-  if (buffer_ != 0) glDeleteBuffers(1, &buffer_);
-  buffer_ = 0;
+  ffglex::glstate::DeleteBuffer(buffer_);
   allocatedBytes_ = 0;
-  if (readFramebuffer_ != 0) glDeleteFramebuffers(1, &readFramebuffer_);
-  readFramebuffer_ = 0;
+  ffglex::glstate::DeleteFramebuffer(readFramebuffer_);
 }
 
 }  // namespace blobs

@@ -3,23 +3,24 @@
 
 #include <GL/glew.h>
 
+#include "HostGLState.h"
+
 namespace {
 
-constexpr GLint kAtlasUnit = 14;
-constexpr GLint kLogoUnit = 13;
+constexpr GLuint kAtlasUnit = 14;
+constexpr GLuint kLogoUnit = 13;
 // The framework's mask field unit, active outside the brand pass.
-constexpr GLint kResumeUnit = 1;
+constexpr GLuint kResumeUnit = 1;
 
 }  // namespace
 
 void BindBrandInputs(uint32_t program, const BrandPassInputs& inputs) {
-  glActiveTexture(GL_TEXTURE0 + kAtlasUnit);
-  glBindTexture(GL_TEXTURE_2D, inputs.atlasTexture);
+  using namespace ffglex::glstate;
+  BindTexture(kAtlasUnit, inputs.atlasTexture);
   glUniform1i(glGetUniformLocation(program, "brandTex"), kAtlasUnit);
-  glActiveTexture(GL_TEXTURE0 + kLogoUnit);
-  glBindTexture(GL_TEXTURE_2D, inputs.logoTexture);
+  BindTexture(kLogoUnit, inputs.logoTexture);
   glUniform1i(glGetUniformLocation(program, "brandLogo"), kLogoUnit);
-  glActiveTexture(GL_TEXTURE0 + kResumeUnit);
+  ActiveTexture(kResumeUnit);
 
   glUniform4fv(glGetUniformLocation(program, "brandRow"), GLsizei(inputs.rows.size()), inputs.rows[0].data());
   glUniform1i(glGetUniformLocation(program, "brandLines"), inputs.lines);
@@ -28,9 +29,8 @@ void BindBrandInputs(uint32_t program, const BrandPassInputs& inputs) {
 }
 
 void UnbindBrandTextures() {
-  glActiveTexture(GL_TEXTURE0 + kAtlasUnit);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE0 + kLogoUnit);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE0 + kResumeUnit);
+  using namespace ffglex::glstate;
+  BindTexture(kAtlasUnit, 0);
+  BindTexture(kLogoUnit, 0);
+  ActiveTexture(kResumeUnit);
 }

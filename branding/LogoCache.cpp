@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "HostGLState.h"
 #include "LogoImage.h"
 #include "Platform.h"
-#include "ScopedBindings.h"
 #include "ScopedBindings.h"
 
 namespace {
@@ -75,7 +75,10 @@ void LogoCache::Release(LogoTexture*& entry) {
       }
     }
   }
-  if (removed && removed->texture != 0) glDeleteTextures(1, &removed->texture);
+  if (removed) {
+    GLuint name = removed->texture;
+    ffglex::glstate::DeleteTexture(name);
+  }
   entry = nullptr;
 }
 
@@ -89,7 +92,7 @@ uint32_t UploadLogoTexture(const uint8_t* pixels, int width, int height) {
   glGenTextures(1, &name);
   ffglex::ScopedSamplerActivation bind(kLogoUnit, name);
   {
-    ffglex::ScopedPixelStore alignment(GL_UNPACK_ALIGNMENT, 1);
+    ffglex::glstate::ScopedUnpackDefaults unpack(1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   }
   glGenerateMipmap(GL_TEXTURE_2D);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "FrameGeometry.h"
+#include "HostGLState.h"
 #include "PassDraw.h"
 #include "PassTimes.h"
 #include "ScopedBindings.h"
@@ -128,7 +129,7 @@ GLuint FXBase::RunFieldStages(const FFGLTextureStruct& input, float maxU, float 
   }
   GLuint source = stabilise_.Run(quad, input.Handle, stabW, stabH, stab, frameStep);
   if (!source) source = input.Handle;
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 
   // [fields] Mask, motion and physics fields.
   if (times.Enabled()) times.BeginStage(kFields);
@@ -148,7 +149,7 @@ GLuint FXBase::RunFieldStages(const FFGLTextureStruct& input, float maxU, float 
   if (inertiaPrefilter && inertia > 0.0f && physics_.InertiaReady()) {
     physics_.RunInertiaPrefilter(quad, float(GetViewport().height) / float(std::max(1u, GetViewport().width)));
   }
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   OnFieldsReady();
 
   // Stages this effect leaves dormant keep their brackets so every stage is counted.
@@ -162,8 +163,8 @@ bool FXBase::BeginScaledTarget(int scaledW, int scaledH) {
   if (!blitProgram_.IsReady() || !scaledMain_.Acquire(scaledW, scaledH)) return false;
   // Every user of a shared target clears it first (the host's clear colour is kept).
   ClearTarget(scaledMain_.Get()->target);
-  glBindFramebuffer(GL_FRAMEBUFFER, scaledMain_.Get()->target.GetFBOID());
-  glViewport(0, 0, scaledW, scaledH);
+  ffglex::glstate::BindDrawFramebuffer(scaledMain_.Get()->target.GetFBOID());
+  ffglex::glstate::Viewport(0, 0, scaledW, scaledH);
   return true;
 }
 
@@ -196,7 +197,7 @@ void FXBase::DrawMainPass(GLuint input, float maxU, float maxV, bool offscreen, 
 }
 
 void FXBase::BlitScaledTarget(const GLint* viewport) {
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   ffglex::ScopedSamplerActivation src(0, scaledMain_.Get()->target.GetTextureID());
   blitProgram_.Use();
   blitProgram_.Set("src", 0);
@@ -210,7 +211,7 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   if (!AllocateFields(fx::FieldHeight(int(declared.width), int(declared.height)))) return FF_FAIL;
 
   GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
+  ffglex::glstate::GetViewport(viewport);
   const auto scaleParam = GetParam("Render_Scale");
   const float scale = RenderScale(scaleParam ? int(std::lround(scaleParam->GetValue())) : kScaleAuto,
                                   viewport[2], viewport[3]);
@@ -219,9 +220,7 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   const float maxU = float(input->Width) / float(input->HardwareWidth);
   const float maxV = float(input->Height) / float(input->HardwareHeight);
 
-  GLint hostDraw = 0, hostRead = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &hostDraw);
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &hostRead);
+  const GLuint hostDraw = ffglex::glstate::DrawFramebuffer();
   const GLuint source =
       RunFieldStages(*input, maxU, maxV, scale, scaledW, scaledH, inertiaPrefilter, viewport);
 
@@ -230,13 +229,12 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   if (times.Enabled()) times.BeginStage(kMain);
   const bool scaled = scale < 0.999f && BeginScaledTarget(scaledW, scaledH);
   DrawMainPass(source, maxU, maxV, scaled, scaledW, scaledH, inertiaPrefilter);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(hostDraw));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(hostRead));
+  ffglex::glstate::BindDrawFramebuffer(hostDraw);
 
   // [blit] Stretch the scaled result over the host viewport.
   if (times.Enabled()) times.BeginStage(kBlit);
   if (scaled) BlitScaledTarget(viewport);
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   if (times.Enabled()) {
     times.BeginStage(kDebris);
     times.EndFrame();

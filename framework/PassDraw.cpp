@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "HostGLState.h"
 #include "ScopedBindings.h"
 
 namespace fxsrc {
@@ -16,8 +17,8 @@ bool CompilePass(ffglex::Shader& shader, const char* fragment) {
 }
 
 void DrawInto(const ffglex::RenderTarget& target, const ffglex::ScreenQuad& quad) {
-  ffglex::ScopedFBOBinding bind(target.GetFBOID());
-  glViewport(0, 0, target.GetWidth(), target.GetHeight());
+  ffglex::ScopedDrawFBOBinding bind(target.GetFBOID());
+  ffglex::glstate::Viewport(0, 0, target.GetWidth(), target.GetHeight());
   quad.Draw();
 }
 

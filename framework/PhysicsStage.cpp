@@ -3,6 +3,7 @@
 
 #include "FrameGeometry.h"
 #include "FrameStep.h"
+#include "HostGLState.h"
 #include "PassDraw.h"
 #include "ScopedBindings.h"
 
@@ -23,6 +24,7 @@ GLuint MakeFieldTexture(int height) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
   ScopedSamplerActivation bind(0, tex);
+  ffglex::glstate::ScopedUnpackDefaults unpack(4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, kFieldWidth, height, 0, GL_RGBA, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -46,16 +48,17 @@ bool PhysicsStage::Allocate(int height, bool genericInertia) {
     spring_[i] = MakeFieldTexture(height);
     phys_[i] = MakeFieldTexture(height);
     glGenFramebuffers(1, &fbo_[i]);
-    ffglex::ScopedFBOBinding bind(fbo_[i]);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, spring_[i], 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, phys_[i], 0);
+    ffglex::ScopedDrawFBOBinding bind(fbo_[i]);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, spring_[i], 0);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, phys_[i], 0);
     const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, outputs);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       ReleaseTargets();
       return false;
     }
     ffglex::ScopedViewport viewport(0, 0, kFieldWidth, height);
+    ffglex::glstate::EnsureRasterState();
     const GLfloat zero[4] = {0, 0, 0, 0};
     glClearBufferfv(GL_COLOR, 0, zero);
     glClearBufferfv(GL_COLOR, 1, zero);
@@ -104,8 +107,8 @@ void PhysicsStage::Run(const ffglex::ScreenQuad& quad, GLuint maskField, float i
     physicsProgram_.Set("dt", frameStep_);
     physicsProgram_.Set("warm", warm_ < 1 ? 1.0f : 0.0f);
     physicsProgram_.Set("inertia", inertia);
-    ffglex::ScopedFBOBinding bind(fbo_[other]);
-    glViewport(0, 0, kFieldWidth, height_);
+    ffglex::ScopedDrawFBOBinding bind(fbo_[other]);
+    ffglex::glstate::Viewport(0, 0, kFieldWidth, height_);
     quad.Draw();
   }
   index_ = other;
@@ -122,10 +125,9 @@ void PhysicsStage::RunInertiaPrefilter(const ffglex::ScreenQuad& quad, float asp
 
 void PhysicsStage::ReleaseTargets() {
   for (int i = 0; i < 2; ++i) {
-    if (fbo_[i]) glDeleteFramebuffers(1, &fbo_[i]);
-    if (phys_[i]) glDeleteTextures(1, &phys_[i]);
-    if (spring_[i]) glDeleteTextures(1, &spring_[i]);
-    fbo_[i] = phys_[i] = spring_[i] = 0;
+    ffglex::glstate::DeleteFramebuffer(fbo_[i]);
+    ffglex::glstate::DeleteTexture(phys_[i]);
+    ffglex::glstate::DeleteTexture(spring_[i]);
   }
   flowPrep_.Release();
   inertia_.Release();

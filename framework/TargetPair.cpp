@@ -1,18 +1,18 @@
 // Ping-pong target pair.
 #include "TargetPair.h"
 
+#include "HostGLState.h"
 #include "ScopedBindings.h"
 
 namespace fx {
 
 void ClearTarget(const ffglex::RenderTarget& target) {
-  ffglex::ScopedFBOBinding bind(target.GetFBOID());
+  ffglex::ScopedDrawFBOBinding bind(target.GetFBOID());
   ffglex::ScopedViewport viewport(0, 0, target.GetWidth(), target.GetHeight());
-  GLfloat previous[4];
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glClearColor(previous[0], previous[1], previous[2], previous[3]);
+  ffglex::glstate::EnsureRasterState();
+  // glClearBuffer leaves the host's clear colour alone.
+  const GLfloat transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  glClearBufferfv(GL_COLOR, 0, transparent);
 }
 
 bool TargetPair::Allocate(GLsizei width, GLsizei height, GLenum format, bool clear) {
