@@ -3,6 +3,8 @@
 
 #include <GL/glew.h>
 
+namespace brand {
+
 namespace {
 
 constexpr GLint kAtlasUnit = 14;
@@ -34,3 +36,5 @@ void UnbindBrandTextures() {
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0 + kResumeUnit);
 }
+
+}  // namespace brand

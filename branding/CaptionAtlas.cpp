@@ -8,6 +8,8 @@
 #include "CaptionRowImage.h"
 #include "ScopedBindings.h"
 
+namespace brand {
+
 namespace {
 
 // Joins the font's name and the text with the unit separator.
@@ -80,3 +82,5 @@ std::array<std::array<float, 4>, CaptionAtlas::kRows> RenderCaptionRows(
   }
   return rows;
 }
+
+}  // namespace brand

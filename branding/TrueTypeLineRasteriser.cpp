@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "CaptionLimits.h"
 #include "EmbeddedFonts.h"
 #include "FontCatalogue.h"
 #include "GlyphCache.h"
 #include "LoadedFont.h"
 #include "Utf8.h"
+
+namespace brand {
 
 namespace {
 
@@ -49,10 +52,10 @@ bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int 
   const int baseline = static_cast<int>(ascent * scale) + kMargin;
 
   std::vector<PlacedChar> chars;
-  for (uint32_t cp : DecodeUtf8(text)) {
-    const int glyph = stbtt_FindGlyphIndex(&main.info, static_cast<int>(cp));
+  for (uint32_t cp : DecodeUtf8(text, kMaxLineCharacters)) {
+    const int glyph = main.GlyphIndex(cp);
     if (cp > 127 && fallback != nullptr && glyph == 0) {
-      const int fallbackGlyph = stbtt_FindGlyphIndex(&fallback->info, static_cast<int>(cp));
+      const int fallbackGlyph = fallback->GlyphIndex(cp);
       if (fallbackGlyph != 0) {
         chars.push_back({fallback, fallbackScale, cp, fallbackGlyph});
         continue;
@@ -75,12 +78,15 @@ bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int 
     total += advances[i];
   }
 
-  bitmap.width = std::max(kMinWidth, static_cast<int>(kMargin + total) + 2 * kMargin);
+  // Advances come from the font file: the width is bounded whatever they say.
+  const float width = std::clamp(kMargin + total, 0.0f, float(kMaxLineBitmapWidth - 2 * kMargin));
+  bitmap.width = std::max(kMinWidth, static_cast<int>(width) + 2 * kMargin);
   bitmap.height = static_cast<int>((ascent - descent) * scale) + 2 * kMargin;
   bitmap.pixels.assign(static_cast<std::size_t>(bitmap.width) * bitmap.height, 0);
 
   float penX = kMargin;
-  for (std::size_t i = 0; i < chars.size(); ++i) {
+  // Pens stay within int range: at most kMaxLineCharacters advances of bounded size.
+  for (std::size_t i = 0; i < chars.size() && penX < float(bitmap.width); ++i) {
     const PlacedChar& c = chars[i];
     const int x0 = static_cast<int>(penX);
     const GlyphBitmap glyph = GlyphCache::Instance().Lookup(*c.font, c.scale, c.codePoint, penX - x0);
@@ -99,3 +105,5 @@ bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int 
   }
   return true;
 }
+
+}  // namespace brand

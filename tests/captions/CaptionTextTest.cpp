@@ -6,6 +6,8 @@
 
 #include "CaptionText.h"
 
+using namespace brand;
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -63,7 +65,7 @@ TEST(CaptionText, SplitKeepsEveryBreak) {
   EXPECT_EQ(SplitCaptionText(""), Lines{""});
   EXPECT_EQ(SplitCaptionText("|\n\r"), (Lines{"", "", "", ""}));
   const std::string longLine(5000, 'W');
-  EXPECT_EQ(SplitCaptionText(longLine), Lines{longLine});
+  EXPECT_EQ(SplitCaptionText(longLine), Lines{longLine.substr(0, kMaxCaptionLineBytes)});
 }
 
 TEST(CaptionText, LinesPastSixteenAreDroppedBeforeExpansion) {
