@@ -22,7 +22,10 @@ bool LogoPictureSizeAccepted(int width, int height) {
 
 bool DecodeLogoFile(const std::string& utf8Path, LogoPixels& picture) {
   std::vector<unsigned char> bytes;
-  if (!ReadWholeFile(utf8Path, kMaxLogoFileBytes, bytes)) return false;
+  return ReadWholeFile(utf8Path, kMaxLogoFileBytes, bytes) && DecodeLogoBytes(bytes, picture);
+}
+
+bool DecodeLogoBytes(const std::vector<unsigned char>& bytes, LogoPixels& picture) {
   int width = 0, height = 0;
   if (!ReadPictureSize(bytes, width, height) || !LogoPictureSizeAccepted(width, height)) return false;
   picture.rgba = DecodeRgba8(bytes, picture.width, picture.height);

@@ -37,6 +37,8 @@ bool LogoPictureSizeAccepted(int width, int height);
 // file that is not a regular file of 1 to kMaxLogoFileBytes bytes, a short read, a header that
 // is not a picture or whose size is not accepted, or a picture that does not decode.
 bool DecodeLogoFile(const std::string& utf8Path, LogoPixels& picture);
+// The same for a file already read.
+bool DecodeLogoBytes(const std::vector<unsigned char>& bytes, LogoPixels& picture);
 
 // The smallest whole factor i >= 1 with width / i and height / i both at most kMaxLogoSide.
 int LogoReductionFactor(int width, int height);

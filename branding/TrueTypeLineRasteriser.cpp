@@ -42,8 +42,13 @@ bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int 
   const LoadedFont& main = LoadFont(entry);
   if (!main.ok) return false;
   const LoadedFont& fallbackFont = FallbackFont();
-  const LoadedFont* fallback = fallbackFont.ok ? &fallbackFont : nullptr;
+  RasteriseLoadedLine(main, fallbackFont.ok ? &fallbackFont : nullptr, text, pixelHeight, GlyphCache::Instance(),
+                      bitmap);
+  return true;
+}
 
+void RasteriseLoadedLine(const LoadedFont& main, const LoadedFont* fallback, const std::string& text,
+                         int pixelHeight, GlyphCache& glyphs, LineBitmap& bitmap) {
   int ascent = 0, descent = 0, lineGap = 0;
   stbtt_GetFontVMetrics(&main.info, &ascent, &descent, &lineGap);
   const float scale = stbtt_ScaleForPixelHeight(&main.info, static_cast<float>(pixelHeight));
@@ -89,7 +94,7 @@ bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int 
   for (std::size_t i = 0; i < chars.size() && penX < float(bitmap.width); ++i) {
     const PlacedChar& c = chars[i];
     const int x0 = static_cast<int>(penX);
-    const GlyphBitmap glyph = GlyphCache::Instance().Lookup(*c.font, c.scale, c.codePoint, penX - x0);
+    const GlyphBitmap glyph = glyphs.Lookup(*c.font, c.scale, c.codePoint, penX - x0);
     const int left = x0 + glyph.xOffset, top = baseline + glyph.yOffset;
     for (int gy = 0; gy < glyph.height; ++gy) {
       const int y = top + gy;
@@ -103,7 +108,6 @@ bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int 
     }
     penX += advances[i];
   }
-  return true;
 }
 
 }  // namespace brand

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "FontEntry.h"
+#include "GlyphCache.h"
 #include "LineBitmap.h"
+#include "LoadedFont.h"
 
 namespace brand {
 
@@ -16,5 +18,9 @@ namespace brand {
 // does not load.
 bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int pixelHeight,
                            LineBitmap& bitmap);
+
+// The same with fonts already loaded (`main` ok; `fallback` ok or null) and glyphs from `glyphs`.
+void RasteriseLoadedLine(const LoadedFont& main, const LoadedFont* fallback, const std::string& text,
+                         int pixelHeight, GlyphCache& glyphs, LineBitmap& bitmap);
 
 }  // namespace brand
