@@ -5,6 +5,7 @@
 
 #include "BackgroundLoader.h"
 #include "Branded.h"
+#include "EmbeddedFonts.h"
 #include "CaptionTestSupport.h"
 #include "FXBase.h"
 #include "TestHost.h"
@@ -312,6 +313,24 @@ TEST_F(BrandedPassTest, FontChangeReRendersEveryRowOnce) {
   e.Set("Font", 1.0f);
   e.BeginBrandPass(program->Id());
   EXPECT_EQ(e.Atlas().RowRenderCount(), first + 10);
+  e.BeginBrandPass(program->Id());
+  EXPECT_EQ(e.Atlas().RowRenderCount(), first + 10);
+  e.EndBrandPass();
+  e.Clean();
+}
+
+TEST_F(BrandedPassTest, InstalledFontDrawsOnceLoadedInTheBackground) {
+  const std::vector<FontEntry>& catalogue = FontCatalogue::Entries();
+  if (catalogue.size() <= 1 + kEmbeddedFontCount) GTEST_SKIP() << "no installed fonts";
+  CaptionEffect e(kFiveSlots, true, 1, 0);
+  e.BeginBrandPass(program->Id());
+  const int first = e.Atlas().RowRenderCount();
+  // Not loaded yet: the pixel font keeps drawing, nothing is re-rendered and nothing waits.
+  e.Set("Font", float(catalogue.size() - 1));
+  e.BeginBrandPass(program->Id());
+  const int afterChange = e.Atlas().RowRenderCount();
+  EXPECT_EQ(afterChange, first);
+  BackgroundLoader::Instance().Drain();
   e.BeginBrandPass(program->Id());
   EXPECT_EQ(e.Atlas().RowRenderCount(), first + 10);
   e.EndBrandPass();
