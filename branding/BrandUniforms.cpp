@@ -5,6 +5,8 @@
 
 #include "HostGLState.h"
 
+namespace brand {
+
 namespace {
 
 constexpr GLuint kAtlasUnit = 14;
@@ -34,3 +36,5 @@ void UnbindBrandTextures() {
   BindTexture(kLogoUnit, 0);
   ActiveTexture(kResumeUnit);
 }
+
+}  // namespace brand

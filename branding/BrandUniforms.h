@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace brand {
+
 struct BrandPassInputs {
   uint32_t atlasTexture = 0;
   uint32_t logoTexture = 0;  // 0: no logo entry, unit 13 gets no texture
@@ -20,3 +22,5 @@ void BindBrandInputs(uint32_t program, const BrandPassInputs& inputs);
 
 // Binds no texture on units 14 and 13, then leaves unit 1 active.
 void UnbindBrandTextures();
+
+}  // namespace brand

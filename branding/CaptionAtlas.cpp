@@ -9,6 +9,8 @@
 #include "HostGLState.h"
 #include "ScopedBindings.h"
 
+namespace brand {
+
 namespace {
 
 // Joins the font's name and the text with the unit separator.
@@ -79,3 +81,5 @@ std::array<std::array<float, 4>, CaptionAtlas::kRows> RenderCaptionRows(
   }
   return rows;
 }
+
+}  // namespace brand

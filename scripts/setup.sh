@@ -11,6 +11,7 @@ packages=(
   libstb-dev libgtest-dev googletest
   g++-mingw-w64-x86-64 wine wine64 xvfb xauth
   ffmpeg dpkg-dev unicode-data python3
+  clang libclang-rt-14-dev
 )
 
 sudo_if() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

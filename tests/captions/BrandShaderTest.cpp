@@ -17,6 +17,8 @@ namespace brandsrc {
 extern const char brand[];
 }
 
+using namespace brand;
+
 namespace {
 
 using captiontest::TestProgram;

@@ -3,7 +3,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include "BackgroundLoader.h"
 #include "Branded.h"
+#include "EmbeddedFonts.h"
 #include "CaptionTestSupport.h"
 #include "FXBase.h"
 #include "TestHost.h"
@@ -11,6 +13,8 @@
 namespace brandsrc {
 extern const char brand[];
 }
+
+using namespace brand;
 
 namespace {
 
@@ -173,7 +177,7 @@ TEST(Branded, SingleTextParameterGivesAllItsLines) {
   std::string twenty;
   for (int i = 0; i < 20; ++i) twenty += (i ? "|" : "") + std::to_string(i);
   e.SetCaption(twenty);
-  EXPECT_EQ(e.Lines().size(), 20u);  // the 16-line limit is applied by the brand pass
+  EXPECT_EQ(e.Lines().size(), 16u);  // lines past the 16th are not made
 }
 
 class BrandedPassTest : public ::testing::Test {
@@ -221,6 +225,18 @@ class BrandedPassTest : public ::testing::Test {
     return active;
   }
 
+  // Brand passes until the logo chosen has been decoded in the background and uploaded.
+  template <class Effect>
+  void SettledPass(Effect& e) {
+    e.BeginBrandPass(program->Id());
+    for (int frame = 0; e.Logo().Loading() && frame < 100; ++frame) {
+      e.EndBrandPass();
+      BackgroundLoader::Instance().Drain();
+      e.BeginBrandPass(program->Id());
+    }
+    ASSERT_FALSE(e.Logo().Loading());
+  }
+
   std::unique_ptr<captiontest::TestProgram> program;
   captiontest::TempFolder dir;
 };
@@ -237,7 +253,7 @@ TEST_F(BrandedPassTest, SetsUniformsAndBindsUnits) {
   e.Set("Logo_Y", 0.5f);
   e.Set("Logo_Opacity", 0.75f);
 
-  e.BeginBrandPass(program->Id());
+  SettledPass(e);
   EXPECT_EQ(UniformInt("brandLines"), 16);
   EXPECT_EQ(UniformInt("brandTex"), 14);
   EXPECT_EQ(UniformInt("brandLogo"), 13);
@@ -260,7 +276,7 @@ TEST_F(BrandedPassTest, SetsUniformsAndBindsUnits) {
   EXPECT_EQ(e.Atlas().Texture(), 0u);
   EXPECT_EQ(e.Logo().Texture(), 0u);
   EXPECT_FALSE(glIsTexture(logoTexture));
-  e.BeginBrandPass(program->Id());
+  SettledPass(e);
   EXPECT_NE(e.Atlas().Texture(), 0u);
   EXPECT_TRUE(e.Logo().HasLogo());
   EXPECT_EQ(UniformInt("brandLines"), 16);
@@ -297,6 +313,24 @@ TEST_F(BrandedPassTest, FontChangeReRendersEveryRowOnce) {
   e.Set("Font", 1.0f);
   e.BeginBrandPass(program->Id());
   EXPECT_EQ(e.Atlas().RowRenderCount(), first + 10);
+  e.BeginBrandPass(program->Id());
+  EXPECT_EQ(e.Atlas().RowRenderCount(), first + 10);
+  e.EndBrandPass();
+  e.Clean();
+}
+
+TEST_F(BrandedPassTest, InstalledFontDrawsOnceLoadedInTheBackground) {
+  const std::vector<FontEntry>& catalogue = FontCatalogue::Entries();
+  if (catalogue.size() <= 1 + kEmbeddedFontCount) GTEST_SKIP() << "no installed fonts";
+  CaptionEffect e(kFiveSlots, true, 1, 0);
+  e.BeginBrandPass(program->Id());
+  const int first = e.Atlas().RowRenderCount();
+  // Not loaded yet: the pixel font keeps drawing, nothing is re-rendered and nothing waits.
+  e.Set("Font", float(catalogue.size() - 1));
+  e.BeginBrandPass(program->Id());
+  const int afterChange = e.Atlas().RowRenderCount();
+  EXPECT_EQ(afterChange, first);
+  BackgroundLoader::Instance().Drain();
   e.BeginBrandPass(program->Id());
   EXPECT_EQ(e.Atlas().RowRenderCount(), first + 10);
   e.EndBrandPass();

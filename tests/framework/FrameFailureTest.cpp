@@ -18,7 +18,7 @@ using testhost::Image;
 
 constexpr const char* kBody = "void main() { fragColor = vec4(fxUV0 / maxUV, 0.25, 1.0); }\n";
 
-class FailingBrandEffect : public Branded<fx::FXBase> {
+class FailingBrandEffect : public brand::Branded<fx::FXBase> {
  public:
   FailingBrandEffect() {
     RegisterCaptions({{"Caption", "ONE|TWO", 2}}, true, 1, 0);
@@ -29,7 +29,7 @@ class FailingBrandEffect : public Branded<fx::FXBase> {
       failNext = false;
       throw std::runtime_error("brand pass failed");
     }
-    Branded<fx::FXBase>::BeginBrandPass(program);
+    brand::Branded<fx::FXBase>::BeginBrandPass(program);
   }
   bool failNext = false;
 };
