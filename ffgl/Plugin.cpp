@@ -152,21 +152,21 @@ void Plugin::SetBeatInfo(float bpm, float barPhase) {
   if (std::isfinite(barPhase)) barPhase_ = std::clamp(barPhase, 0.0f, 1.0f);
 }
 
-void Plugin::SendDefaultUniforms() {
-  shader.Set("time", clock_.time);
-  shader.Set("deltaTime", clock_.deltaTime);
-  shader.Set("frame", int(clock_.frame));
-  shader.Set("resolution", float(viewport_.width), float(viewport_.height));
-  shader.Set("bpm", bpm_);
-  shader.Set("phase", barPhase_);
+void Plugin::SendDefaultUniforms(ffglex::Shader& program) {
+  program.Set("time", clock_.time);
+  program.Set("deltaTime", clock_.deltaTime);
+  program.Set("frame", int(clock_.frame));
+  program.Set("resolution", float(viewport_.width), float(viewport_.height));
+  program.Set("bpm", bpm_);
+  program.Set("phase", barPhase_);
 }
 
-void Plugin::SendParams() {
+void Plugin::SendParams(ffglex::Shader& program) {
   for (const auto& p : params_) {
     if (p->GetType() == FF_TYPE_BOOLEAN || p->GetType() == FF_TYPE_EVENT)
-      shader.Set(p->GetName(), p->GetValue() != 0.0f ? 1 : 0);
+      program.Set(p->GetName(), p->GetValue() != 0.0f ? 1 : 0);
     else
-      shader.Set(p->GetName(), p->GetValue());
+      program.Set(p->GetName(), p->GetValue());
   }
 }
 

@@ -86,10 +86,13 @@ class Plugin {
   ffglex::Shader shader;  // the main program
   ffglex::ScreenQuad quad;
 
-  // Sends `time`, `deltaTime`, `frame`, `resolution`, `bpm`, `phase` to the bound main program.
-  void SendDefaultUniforms();
-  // Sends every parameter as a uniform of its exact name to the bound main program.
-  void SendParams();
+  // Sends `time`, `deltaTime`, `frame`, `resolution`, `bpm`, `phase` to the bound main program
+  // (or to another bound program built with BuildProgramText).
+  void SendDefaultUniforms() { SendDefaultUniforms(shader); }
+  void SendDefaultUniforms(ffglex::Shader& program);
+  // Sends every parameter as a uniform of its exact name to the bound main program (or another).
+  void SendParams() { SendParams(shader); }
+  void SendParams(ffglex::Shader& program);
 
  private:
   void RaiseEvent(size_t index, uint64_t flags);

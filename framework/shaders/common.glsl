@@ -182,7 +182,7 @@ float fbm3(vec3 p) {
   return 0.5 + 0.5 * s / 0.9375;
 }
 
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+#include "luma.glsl"
 
 // The premultiplied input at uv p, and its straight colour (black where transparent).
 vec4 srcPM(vec2 p) { return texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV); }

@@ -11,7 +11,7 @@ uniform float thr;
 uniform float decay;
 uniform float warm;
 
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+#include "luma.glsl"
 
 float rawAt(vec2 q) {
   vec4 c = texture(curTex, q);

@@ -1,6 +1,10 @@
 // Framework main: sets the effect's input coordinates (displaced by the generic inertia), runs
 // the effect body, then the studio 3D treatment, the generic motion reveal and the
 // screen-anchored logo.
+#if FX_GENERIC_INERTIA
+#include "inertia_lowpass.glsl"
+#endif
+
 void main() {
   vec2 uv0 = i_uv / maxUV;
   fxUV = i_uv;
@@ -11,18 +15,7 @@ void main() {
     if (fxInertiaPre > 0.5) {
       dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
     } else {
-      // 9-tap golden-angle low-pass of the spring displacement, radius 0.04 frame heights.
-      float aspYX = resolution.y / max(resolution.x, 1.0);
-      vec2 sum = vec2(0.0);
-      float weights = 0.0;
-      for (int k = 0; k < 9; ++k) {
-        float a = 2.39996 * float(k);
-        float r = k == 0 ? 0.0 : 0.04 * sqrt(float(k) / 8.0);
-        float w = k == 0 ? 2.0 : 1.0;
-        sum += inertiaD(uv0 + vec2(cos(a) * r * aspYX, sin(a) * r)) * w;
-        weights += w;
-      }
-      dm = sum / weights;
+      dm = fxInertiaLowPass(physField, uv0, resolution.y / max(resolution.x, 1.0));
     }
     float l = length(dm);
     if (l > 0.02) dm *= 0.02 / l;

@@ -323,6 +323,7 @@ TEST_F(BrandedPassTest, InstalledFontDrawsOnceLoadedInTheBackground) {
   const std::vector<FontEntry>& catalogue = FontCatalogue::Entries();
   if (catalogue.size() <= 1 + kEmbeddedFontCount) GTEST_SKIP() << "no installed fonts";
   CaptionEffect e(kFiveSlots, true, 1, 0);
+  e.Set("Top_Left", std::string("CAM 01"));  // a clock row would re-render every second
   e.BeginBrandPass(program->Id());
   const int first = e.Atlas().RowRenderCount();
   // Not loaded yet: the pixel font keeps drawing, nothing is re-rendered and nothing waits.
