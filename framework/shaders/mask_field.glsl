@@ -4,16 +4,25 @@
 in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D inputTexture;
+uniform sampler2D bgSample;  // background mode: (colour, subject) of the background model
+uniform sampler2D bgState;   // background mode: the model's state texel
+uniform float bgReady;       // background mode: 1 when the model ran this frame
 uniform vec2 maxUV;
 uniform vec2 fieldTexel;
-uniform float maskMode;  // 0 alpha, 1 luma key, 2 full frame
+uniform float maskMode;  // 0 alpha, 1 luma key, 2 full frame, 3 learned background
 uniform float lumaKey;
 
 #include "luma.glsl"
+#include "background_phase.glsl"
 
 void main() {
   vec2 o = fieldTexel * 0.25;
   int mode = int(maskMode + 0.5);
+  // The background model compares the averaged supersample of the texel with its background.
+  float subject = 0.0;
+  if (mode == 3 && bgReady > 0.5) {
+    subject = texelFetch(bgSample, ivec2(gl_FragCoord.xy), 0).a * bgReporting(texelFetch(bgState, ivec2(0), 0));
+  }
   float coverage = 0.0;
   float lumAlpha = 0.0;
   for (int k = 0; k < 4; ++k) {
@@ -23,6 +32,7 @@ void main() {
     float m = c.a;
     if (mode == 2) m = 1.0;
     else if (mode == 1) m = smoothstep(lumaKey - 0.04, lumaKey + 0.04, y) * step(1e-4, c.a);
+    else if (mode == 3) m = subject;
     coverage += m;
     lumAlpha += y * c.a;
   }
