@@ -16,7 +16,7 @@ rm -rf out/frames && mkdir -p out
 if [ "$real" = 1 ]; then
   # vtest.avi: 768x576 at 10 frames per second; 150 frames are 15 seconds of walkers.
   build/release/ffgl-run render build/release/Qor_PinpointBox.so --input .cache/vtest.avi \
-    --size 768x576 --frames 150 --fps 10 --out out/frames --mp4 out/pinpointbox-vtest.mp4 "$@"
+    --size 768x576 --frames 150 --fps 10 --out out/frames --mp4 out/pinpointbox-vtest.mp4 --set Scope=Person --set Mask_Source=Background "$@"
   cp out/frames/frame_00070.png out/still-vtest.png
   echo "demo: frames in out/frames, video out/pinpointbox-vtest.mp4, still out/still-vtest.png"
 else
