@@ -42,7 +42,7 @@ bool BackgroundModel::EnsureTargets(TargetSize field) {
   ReleaseTargets();
   const GLsizei blocksW = (field.width + kBlock - 1) / kBlock, blocksH = (field.height + kBlock - 1) / kBlock;
   // A cleared state starts learning; the model is filled by the first sample.
-  if (!sample_.Initialise(field.width, field.height, GL_RGBA16F) ||
+  if (!sample_.Initialise(field.width, field.height, GL_RGBA32F) ||
       !blocks_.Initialise(blocksW, blocksH, GL_RGBA32F) || !state_.Allocate(1, 1, GL_RGBA32F, true) ||
       !model_.Allocate(field.width, field.height, GL_RGBA32F, true)) {
     ReleaseTargets();

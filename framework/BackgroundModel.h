@@ -4,8 +4,8 @@
 // becomes background. A 1 x 1 state texel, fed by a reduction of this frame's subject values,
 // holds the learning phase and spots whole-picture changes, so every decision stays on the GPU.
 //   --- Run (per frame in that mask mode): sample pass (colour and subject value per texel), two
-//       reduction passes into the state texel, update pass; the mask pass then reads the sample
-//       and the state
+//       reduction passes into the state texel, update pass; the mask pass then takes coverage and
+//       luminance from the sample and the state instead of sampling the input itself
 //   --- programs are built the first time the mode is used (a failure latches the mode off until
 //       Release); targets are created when missing or when the field size changed
 //   --- ReleaseTargets forgets the model (the next Run relearns); Release also drops the programs
@@ -30,9 +30,6 @@ class BackgroundModel {
   // time, learning time, phase).
   GLuint SampleTexture() const { return sample_.GetTextureID(); }
   GLuint StateTexture() const { return state_.Current().GetTextureID(); }
-  // The model's (mean colour, hold time) and (variance, 0) targets.
-  GLuint MeanTexture() const { return model_.Current().GetTextureID(kMeanOutput); }
-  GLuint VarianceTexture() const { return model_.Current().GetTextureID(kVarianceOutput); }
 
   void ReleaseTargets();
   void Release();
@@ -40,6 +37,10 @@ class BackgroundModel {
  private:
   static constexpr int kMeanOutput = 0;
   static constexpr int kVarianceOutput = 1;
+
+  // The model's (mean colour, hold time) and (variance, 0) textures.
+  GLuint MeanTexture() const { return model_.Current().GetTextureID(kMeanOutput); }
+  GLuint VarianceTexture() const { return model_.Current().GetTextureID(kVarianceOutput); }
 
   bool EnsurePrograms();
   bool EnsureTargets(TargetSize field);

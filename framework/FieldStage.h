@@ -50,7 +50,6 @@ class FieldStage {
   // Releases programs and targets.
   void Release();
 
-  const BackgroundModel& Background() const { return background_; }
   GLuint MaskTexture() const { return maskField_.Current().GetTextureID(); }
   GLuint MotionTexture() const { return motionField_.Ready() ? motionField_.Current().GetTextureID() : 0; }
   TargetSize Size() const { return size_; }

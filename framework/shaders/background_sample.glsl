@@ -21,7 +21,8 @@ void main() {
     vec2 s = vec2((k & 1) == 0 ? -1.0 : 1.0, (k & 2) == 0 ? -1.0 : 1.0);
     c += texture(inputTexture, clamp(uv + s * o, 0.0, 1.0) * maxUV).rgb;
   }
-  c *= 0.25;
+  // A float input may carry NaN or infinity, which the model would otherwise keep.
+  c = any(isnan(c)) || any(isinf(c)) ? vec3(0.0) : c * 0.25;
   ivec2 p = ivec2(gl_FragCoord.xy);
   vec3 mean = texelFetch(meanTex, p, 0).rgb;
   vec3 var = texelFetch(varTex, p, 0).rgb;

@@ -16,13 +16,16 @@ uniform float lumaKey;
 #include "background_phase.glsl"
 
 void main() {
-  vec2 o = fieldTexel * 0.25;
   int mode = int(maskMode + 0.5);
-  // The background model compares the averaged supersample of the texel with its background.
-  float subject = 0.0;
+  // The background model has already averaged the 2 x 2 supersample of the texel into its colour
+  // and compared it with the background: luminance x alpha is the luma of that premultiplied colour.
+  // Without a model this frame nothing is subject.
   if (mode == 3 && bgReady > 0.5) {
-    subject = texelFetch(bgSample, ivec2(gl_FragCoord.xy), 0).a * bgReporting(texelFetch(bgState, ivec2(0), 0));
+    vec4 bg = texelFetch(bgSample, ivec2(gl_FragCoord.xy), 0);
+    fragColor = vec4(bg.a * bgReporting(texelFetch(bgState, ivec2(0), 0)), 0.0, 0.0, luma(bg.rgb));
+    return;
   }
+  vec2 o = fieldTexel * 0.25;
   float coverage = 0.0;
   float lumAlpha = 0.0;
   for (int k = 0; k < 4; ++k) {
@@ -32,7 +35,7 @@ void main() {
     float m = c.a;
     if (mode == 2) m = 1.0;
     else if (mode == 1) m = smoothstep(lumaKey - 0.04, lumaKey + 0.04, y) * step(1e-4, c.a);
-    else if (mode == 3) m = subject;
+    else if (mode == 3) m = 0.0;
     coverage += m;
     lumAlpha += y * c.a;
   }

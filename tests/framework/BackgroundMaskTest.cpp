@@ -1,8 +1,9 @@
-// The "Background" mask source on the real GL context, driven in-process: the learned background
-// separates the synthetic walker from its brick wall; nothing is reported while it learns; a
-// subject that stops stays in the mask while a new static object is absorbed after 15 seconds; a
-// cut to another picture is relearned within about a second without a frame of whole-picture
-// subject; and the model is forgotten when its mode is left or GL is released.
+// The mask mode chosen by `Scope` and `Mask_Source`, and the "Background" mask source on the real
+// GL context, driven in-process: the learned background separates the synthetic walker from its
+// brick wall; nothing is reported while it learns; a subject that stops stays in the mask while a
+// new static object is absorbed after 15 seconds; a cut to another picture is relearned within
+// about a second without a frame of whole-picture subject, a brief flash is not; and the model is
+// forgotten when its mode is left or GL is released.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -115,6 +117,21 @@ std::vector<uint8_t> Scene(uint32_t seed, const std::vector<Box>& blocks) {
 
 // A 0.1 x 0.2 block with its bottom-left corner at (x, 0.4).
 Box BlockAt(float x) { return {x, 0.4f, x + 0.1f, 0.6f}; }
+
+TEST(MaskMode, ScopeAndSourceOptions) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    bool fullFrame;
+    float source;
+    int want;
+  } cases[] = {{false, 0.0f, fx::kMaskAlpha},      {false, 1.0f, fx::kMaskLumaKey},
+               {false, 2.0f, fx::kMaskBackground}, {false, 1.6f, fx::kMaskBackground},
+               {false, 1.4f, fx::kMaskLumaKey},    {false, 3.0f, fx::kMaskAlpha},
+               {false, -1.0f, fx::kMaskAlpha},     {false, nan, fx::kMaskAlpha},
+               {true, 2.0f, fx::kMaskFullFrame},   {true, 0.0f, fx::kMaskFullFrame}};
+  for (const auto& c : cases)
+    EXPECT_EQ(fx::MaskModeFor(c.fullFrame, c.source), float(c.want)) << c.fullFrame << " " << c.source;
+}
 
 class BackgroundMask : public ::testing::Test {
  protected:
@@ -268,16 +285,29 @@ TEST_F(BackgroundMask, LeavingTheModeOrReleasingGLForgetsTheModelAndFullFrameSco
   EXPECT_GE(learning, 36);  // 0.6 s
   EXPECT_LE(learning, 38);
 
+  // Luminance x alpha (a) is the same in every mask mode.
+  auto luminance = [&] {
+    const auto field = ReadTexture(e.MaskFieldTexture(), kFieldW, kFieldH);
+    std::vector<float> a(field.size() / 4);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = field[i * 4 + 3];
+    return a;
+  };
+  const auto backgroundLuminance = luminance();
   e.Set("Mask_Source", 0.0f);  // the alpha of an opaque input: everything is subject
   Show(e, withBlock, kFps);
   EXPECT_GT(Mean(e.Coverage()), 0.99f);
+  const auto alphaLuminance = luminance();
+  for (size_t i = 0; i < alphaLuminance.size(); ++i)
+    ASSERT_NEAR(backgroundLuminance[i], alphaLuminance[i], 1e-3) << "texel " << i;
   e.Set("Mask_Source", 2.0f);
   EXPECT_EQ(framesUntilReported(Scene(1, {})), learning);
 
-  e.Set("Scope", 0.0f);  // "Full Frame": ones, whatever the source (after the edge smoothing)
+  // "Full Frame": ones, whatever the source, once the edge smoothing has settled (its half-float
+  // field stops a few steps of 1/2048 short of 1).
+  e.Set("Scope", 0.0f);
   for (int f = 0; f < 20; ++f) Show(e, withBlock, kFps);
   const auto full = e.Coverage();
-  EXPECT_NEAR(*std::min_element(full.begin(), full.end()), 1.0f, 1e-3);
+  EXPECT_NEAR(*std::min_element(full.begin(), full.end()), 1.0f, 2e-3);
   e.Set("Scope", 1.0f);
 
   e.DeInitGL();
