@@ -3,7 +3,7 @@
 // brick wall; nothing is reported while it learns; a subject that stops stays in the mask while a
 // new static object is absorbed after 15 seconds; a cut to another picture is relearned within
 // about a second without a frame of whole-picture subject, a brief flash is not; and the model is
-// forgotten when its mode is left or GL is released.
+// forgotten when its mode is left or GL is released, which leaves none of its targets behind.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -268,7 +268,18 @@ TEST_F(BackgroundMask, ABriefFlashKeepsTheLearnedBackground) {
   e.DeInitGL();
 }
 
+// Names of the textures and framebuffers alive in the context.
+std::vector<GLuint> LiveObjects() {
+  std::vector<GLuint> live;
+  for (GLuint n = 1; n < 4096; ++n) {
+    if (glIsTexture(n)) live.push_back(n);
+    if (glIsFramebuffer(n)) live.push_back(n | 0x80000000u);
+  }
+  return live;
+}
+
 TEST_F(BackgroundMask, LeavingTheModeOrReleasingGLForgetsTheModelAndFullFrameScopeIsUnchanged) {
+  const auto before = LiveObjects();
   BackgroundEffect e;
   ASSERT_TRUE(Start(e, kW, kH));
   constexpr double kFps = 60.0;
@@ -314,6 +325,7 @@ TEST_F(BackgroundMask, LeavingTheModeOrReleasingGLForgetsTheModelAndFullFrameSco
   ASSERT_TRUE(Start(e, kW, kH));
   EXPECT_EQ(framesUntilReported(Scene(1, {})), learning);
   e.DeInitGL();
+  EXPECT_EQ(LiveObjects(), before) << "textures or framebuffers left after the GL clean-up";
 }
 
 }  // namespace
