@@ -44,10 +44,10 @@ void BlobFX::OnFieldsReady() {
   }
 }
 
-void BlobFX::ExtractBlobs(int width, int height, int channel) {
-  detections_ =
-      blobs::ExtractBlobs(readbackCopy_, width, height, channel, ParamValue("Threshold", kDefaultThreshold),
-                          ParamValue("Max_Blobs", kDefaultMaxBlobs), scratch_);
+void BlobFX::ExtractBlobs(int width, int height, int) {
+  detections_ = blobs::ExtractBlobsFromCells(readbackCopy_, width / blobs::kCellSize, height / blobs::kCellSize,
+                                             ParamValue("Threshold", kDefaultThreshold),
+                                             ParamValue("Max_Blobs", kDefaultMaxBlobs), scratch_);
   TrackBlobs(detections_);
 }
 

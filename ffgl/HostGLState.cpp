@@ -53,7 +53,7 @@ struct State {
 
   Tracked<GLuint> activeUnit;
   std::array<Unit, glstate::kTrackedUnits> units;
-  Tracked<GLuint> drawFbo, readFbo, program, vao;
+  Tracked<GLuint> drawFbo, readFbo, program, vao, feedback;
   Tracked<std::array<GLint, 4>> viewport;
   std::map<GLenum, Tracked<GLuint>> buffers;
   std::map<GLenum, Tracked<GLint>> pixelStore;
@@ -80,6 +80,7 @@ GLenum BufferBindingQuery(GLenum target) {
   switch (target) {
     case GL_PIXEL_PACK_BUFFER: return GL_PIXEL_PACK_BUFFER_BINDING;
     case GL_PIXEL_UNPACK_BUFFER: return GL_PIXEL_UNPACK_BUFFER_BINDING;
+    case GL_TRANSFORM_FEEDBACK_BUFFER: return GL_TRANSFORM_FEEDBACK_BUFFER_BINDING;
     default: return GL_ARRAY_BUFFER_BINDING;
   }
 }
@@ -151,6 +152,8 @@ void Restore(State& s) {
     if (buffer.current != buffer.host) glBindBuffer(target, buffer.host);
   if (s.program.captured && s.program.current != s.program.host) glUseProgram(s.program.host);
   if (s.vao.captured && s.vao.current != s.vao.host) glBindVertexArray(s.vao.host);
+  if (s.feedback.captured && s.feedback.current != s.feedback.host)
+    glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, s.feedback.host);
   if (s.drawFbo.captured && s.drawFbo.current != s.drawFbo.host)
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.drawFbo.host);
   if (s.readFbo.captured && s.readFbo.current != s.readFbo.host)
@@ -342,6 +345,22 @@ void BindBuffer(GLenum target, GLuint buffer) {
   glBindBuffer(target, buffer);
 }
 
+void BindBufferBase(GLenum target, GLuint index, GLuint buffer) {
+  if (State* s = Current())
+    Capture(s->buffers[target], [target] { return QueryUInt(BufferBindingQuery(target)); }).current = buffer;
+  glBindBufferBase(target, index, buffer);
+}
+
+void BindTransformFeedback(GLuint feedback) {
+  State* s = Current();
+  if (s) {
+    Tracked<GLuint>& t = Capture(s->feedback, [] { return QueryUInt(GL_TRANSFORM_FEEDBACK_BINDING); });
+    if (t.current == feedback) return;
+    t.current = feedback;
+  }
+  glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, feedback);
+}
+
 GLuint BoundBuffer(GLenum target) {
   State* s = Current();
   return s ? Capture(s->buffers[target], [target] { return QueryUInt(BufferBindingQuery(target)); }).current
@@ -433,6 +452,13 @@ void DeleteVertexArray(GLuint& vao) {
   if (State* s = Current()) ForgetIn(s->vao, vao);
   glDeleteVertexArrays(1, &vao);
   vao = 0;
+}
+
+void DeleteTransformFeedback(GLuint& feedback) {
+  if (feedback == 0) return;
+  if (State* s = Current()) ForgetIn(s->feedback, feedback);
+  glDeleteTransformFeedbacks(1, &feedback);
+  feedback = 0;
 }
 
 namespace {

@@ -54,10 +54,14 @@ void UseProgram(GLuint program);
 void BindVertexArray(GLuint vao);
 GLuint VertexArray();
 
-// GL_ARRAY_BUFFER, GL_PIXEL_PACK_BUFFER or GL_PIXEL_UNPACK_BUFFER (element array buffers are part
-// of the bound vertex array and are not tracked).
+// GL_ARRAY_BUFFER, GL_PIXEL_PACK_BUFFER, GL_PIXEL_UNPACK_BUFFER or GL_TRANSFORM_FEEDBACK_BUFFER
+// (element array buffers are part of the bound vertex array and are not tracked).
 void BindBuffer(GLenum target, GLuint buffer);
 GLuint BoundBuffer(GLenum target);
+// glBindBufferBase, which also sets the target's general binding (tracked like BindBuffer).
+void BindBufferBase(GLenum target, GLuint index, GLuint buffer);
+
+void BindTransformFeedback(GLuint feedback);
 
 // Pixel-store values (GL_PACK_* and GL_UNPACK_*).
 void PixelStore(GLenum parameter, GLint value);
@@ -78,6 +82,7 @@ void DeleteTexture(GLuint& texture);
 void DeleteFramebuffer(GLuint& fbo);
 void DeleteBuffer(GLuint& buffer);
 void DeleteVertexArray(GLuint& vao);
+void DeleteTransformFeedback(GLuint& feedback);
 
 // Unpack state for an upload from client memory: no unpack buffer, tight rows, no skips, the given
 // alignment. Restored when the enclosing scope closes (or right away outside a scope).
