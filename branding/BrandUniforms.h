@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace brand {
 
@@ -19,6 +20,22 @@ struct BrandPassInputs {
 // Binds both textures, sets `brandTex`, `brandLogo`, `brandRow`, `brandLines`, `brandLogoInfo`
 // and `brandLogoPos` on the bound `program` (locations looked up by name); leaves unit 1 active.
 void BindBrandInputs(uint32_t program, const BrandPassInputs& inputs);
+
+// The same with the locations looked up once per program: a program's uniform locations never
+// change while it exists. Forget() when the programs are released (their names may be reused).
+class BrandUniformBinder {
+ public:
+  void Bind(uint32_t program, const BrandPassInputs& inputs);
+  void Forget() { programs_.clear(); }
+
+  struct Locations {
+    uint32_t program;
+    int32_t tex, logo, row, lines, logoInfo, logoPos;
+  };
+
+ private:
+  std::vector<Locations> programs_;
+};
 
 // Binds no texture on units 14 and 13, then leaves unit 1 active.
 void UnbindBrandTextures();

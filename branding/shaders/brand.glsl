@@ -87,18 +87,26 @@ vec4 brandLogoBeside(vec2 P, vec2 textOrg, float h) {
   return brandLogoAt(P, org, lh);
 }
 
+// Box (origin xy, size zw) of the "With Text" logo right after a line textW wide (P units).
+vec4 brandLogoAfterBox(vec2 textOrg, float h, float textW) {
+  float lh = h * 1.25 * brandLogoPos.z;
+  vec2 org = vec2(textOrg.x + textW + h * 0.35, textOrg.y + (h - lh) * 0.5) + brandLogoPos.xy * h * 3.0;
+  return vec4(org, lh * brandLogoAsp(), lh);
+}
+
 // "With Text" logo right after a line textW wide (P units).
 vec4 brandLogoAfter(vec2 P, vec2 textOrg, float h, float textW) {
   if (!brandWithText()) return vec4(0.0);
-  float lh = h * 1.25 * brandLogoPos.z;
-  vec2 org = vec2(textOrg.x + textW + h * 0.35, textOrg.y + (h - lh) * 0.5) + brandLogoPos.xy * h * 3.0;
-  return brandLogoAt(P, org, lh);
+  vec4 box = brandLogoAfterBox(textOrg, h, textW);
+  return brandLogoAt(P, box.xy, box.w);
 }
 
-// c with the screen-anchored logo (placements 2 to 6) laid over it.
-vec4 brandScreen(vec4 c, vec2 uv) {
+// Box (origin xy, size zw) of the screen-anchored logo; false when none is drawn (no logo, or a
+// placement below 2).
+bool brandScreenBox(out vec4 box) {
+  box = vec4(0.0);
   int pl = int(brandLogoInfo.z + 0.5);
-  if (!brandHasLogo() || pl < 2) return c;
+  if (!brandHasLogo() || pl < 2) return false;
   float A = ASPECT();
   float h = 0.16 * brandLogoPos.z;
   float w = h * brandLogoAsp();
@@ -114,6 +122,22 @@ vec4 brandScreen(vec4 c, vec2 uv) {
   else if (pl == 5) org = vec2(A - m - w, m);
   else org = vec2((A - w) * 0.5, (1.0 - h) * 0.5);
   org += brandLogoPos.xy * vec2(A, 1.0);
-  vec4 l = brandLogoAt(toP(uv), org, h);
+  box = vec4(org, w, h);
+  return true;
+}
+
+// c with the screen-anchored logo (placements 2 to 6) laid over it.
+vec4 brandScreen(vec4 c, vec2 uv) {
+  vec4 box;
+  if (!brandScreenBox(box)) return c;
+  vec4 l = brandLogoAt(toP(uv), box.xy, box.w);
   return l + c * (1.0 - l.a);
+}
+
+// True where the screen-anchored logo may draw: its box grown by `pad` (P units).
+bool brandScreenNearby(vec2 uv, float pad) {
+  vec4 box;
+  if (!brandScreenBox(box)) return false;
+  vec2 P = toP(uv);
+  return all(greaterThanEqual(P, box.xy - pad)) && all(lessThanEqual(P, box.xy + box.zw + pad));
 }
