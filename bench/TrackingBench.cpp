@@ -27,7 +27,7 @@ struct Named {
 
 // The static-camera settings of the README's tips.
 const std::vector<Setting> kStaticCamera = {
-    {"Blob_Smooth", 0.3f}, {"Motion_Decay", 0.6f}, {"Motion_Sens", 0.6f}, {"Threshold", 0.3f}};
+    {"Blob_Smooth", 0.2f}, {"Motion_Decay", 0.7f}, {"Motion_Sens", 0.8f}, {"Threshold", 0.2f}};
 
 std::string Describe(const std::vector<Setting>& settings) {
   if (settings.empty()) return "defaults";

@@ -57,16 +57,24 @@ def make_logo(path):
 
 
 def render_tile(folder, assignments):
-    """Renders FRAMES frames and returns the last one as an RGB picture."""
+    """Renders FRAMES frames and returns the last one as an RGB picture. A tile rendered before
+    with the same command by the same plug-in and tool is reused."""
     command = [TOOL, "render", PLUGIN, "--input", CLIP, "--size", "%dx%d" % RENDER_SIZE,
                "--frames", str(FRAMES), "--fps", str(FPS), "--every", str(FRAMES - 1), "--out", folder]
     for assignment in assignments:
         command += ["--set", assignment]
-    env = dict(os.environ, FX_DEMO_CLOCK="1")
-    result = subprocess.run(command, env=env, capture_output=True, text=True)
-    if result.returncode != 0:
-        sys.exit("guide: ffgl-run failed for %s:\n%s" % (" ".join(assignments), result.stderr))
-    frame = Image.open(os.path.join(folder, "frame_%05d.png" % FRAMES))
+    last = os.path.join(folder, "frame_%05d.png" % FRAMES)
+    record = os.path.join(folder, "command.txt")
+    key = "\n".join(command + [str(os.path.getmtime(PLUGIN)), str(os.path.getmtime(TOOL))])
+    reusable = os.path.exists(last) and os.path.exists(record) and open(record).read() == key
+    if not reusable:
+        env = dict(os.environ, FX_DEMO_CLOCK="1")
+        result = subprocess.run(command, env=env, capture_output=True, text=True)
+        if result.returncode != 0:
+            sys.exit("guide: ffgl-run failed for %s:\n%s" % (" ".join(assignments), result.stderr))
+        with open(record, "w") as f:
+            f.write(key)
+    frame = Image.open(last)
     # PNGs carry straight alpha; the panels are opaque and the clip is, so flatten on black.
     flat = Image.new("RGB", frame.size, (0, 0, 0))
     flat.paste(frame, mask=frame.getchannel("A"))
@@ -86,7 +94,10 @@ def compose(title, tiles):
         x = pad + (i % COLUMNS) * (TILE_SIZE[0] + pad)
         y = title_h + (i // COLUMNS) * (TILE_SIZE[1] + label_h + pad)
         sheet.paste(picture.resize(TILE_SIZE, Image.LANCZOS), (x, y))
-        draw.text((x, y + TILE_SIZE[1] + 3), label, font=label_font, fill=DIM)
+        font = label_font
+        while draw.textlength(label, font=font) > TILE_SIZE[0] and font.size > 10:
+            font = ImageFont.truetype(FONT, font.size - 1)
+        draw.text((x, y + TILE_SIZE[1] + 3), label, font=font, fill=DIM)
     return sheet
 
 

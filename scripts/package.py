@@ -13,6 +13,7 @@ import io
 import os
 import re
 import tarfile
+import textwrap
 import time
 import zipfile
 
@@ -29,7 +30,7 @@ def parse_info(text):
     for line in text.splitlines():
         m = re.match(r'^  (\d+) "(.*)"$', line)
         if m:
-            current = {"name": m.group(2), "options": []}
+            current = {"name": m.group(2), "names": []}
             parameters.append(current)
             continue
         if current is None:
@@ -39,14 +40,14 @@ def parse_info(text):
             current[m.group(1)] = m.group(2)
         m = re.match(r'^      \d+ "(.*)" = ', line)
         if m:
-            current["options"].append(m.group(1))
+            current["names"].append(m.group(1))
     return "%s.%s" % version.groups(), parameters
 
 
 def describe(p):
     kind = p.get("type", "")
     if kind.startswith("option"):
-        names = p["options"]
+        names = p["names"]
         default = int(float(p.get("default", "0")))
         shown = ", ".join(names)
         if p.get("options", "").endswith("then the installed fonts"):
@@ -93,9 +94,9 @@ def readme(platform, version, commit, parameters):
         "Troubleshooting",
         "  Not listed by the host: the host must be 64-bit and give plug-ins an OpenGL 4.1 core",
         "    context; on Windows unblock the DLL (step 1).",
-        "  Nothing tracked: a fixed camera tracks best with Blob_Source Motion (the default with",
-        "    Scope Full Frame), Blob_Smooth 0.3, Motion_Decay 0.6, Motion_Sens 0.6, Threshold 0.3;",
-        "    lower Threshold when the subject is small or slow.",
+        "  Nothing tracked: with Scope Full Frame (the default) only moving subjects are found. A",
+        "    fixed camera tracks best with Blob_Smooth 0.2, Motion_Decay 0.7, Motion_Sens 0.8 and",
+        "    Threshold 0.2; lower Threshold for small or slow subjects, raise it against noise.",
         "  Captions missing: HUD above 0 and Text_Size large enough.",
         "  Logo not shown: set Logo to a png, jpg, jpeg, bmp, tga or gif file, or put logo.png",
         "    in Documents/QorFX/; Logo_Place must not be Off.",
@@ -104,7 +105,8 @@ def readme(platform, version, commit, parameters):
     ]
     width = max(len(p["name"]) for p in parameters)
     for p in parameters:
-        lines.append("  %-*s  %s" % (width, p["name"], describe(p)))
+        lines += textwrap.wrap(describe(p), 92, initial_indent="  %-*s  " % (width, p["name"]),
+                               subsequent_indent=" " * (width + 4), break_on_hyphens=False)
     lines += ["", "Licences of the embedded fonts and libraries are in licences/.", ""]
     return "\r\n".join(lines) if platform == "windows" else "\n".join(lines)
 
@@ -164,7 +166,7 @@ def main():
             ("linux", args.linux, "linux-x86_64.tar.gz", write_tar_gz)):
         files = entries(platform, library, readme(platform, version, args.commit, parameters), args.licences)
         name = "%s-%s-%s" % (NAME, version, suffix)
-        top = name.split(".")[0] if platform == "windows" else name[:-len(".tar.gz")]
+        top = name[:-len(suffix)] + suffix.split(".")[0]
         writer(os.path.join(args.out, name), top, files, epoch)
         made.append(name)
     with open(os.path.join(args.out, "SHA256SUMS"), "w") as sums:

@@ -39,11 +39,20 @@ fi
 # tree sits does not change a byte of the libraries.
 flags="-ffile-prefix-map=$root=."
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DQOR_TESTS=OFF "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags"
-  "-DQOR_FONT_DIR=$root/.cache/fonts" "-DQOR_GLEW_SRC=$root/.cache/glew-src")
+  "-DQOR_FONT_DIR=$root/.cache/fonts")
+build() {  # the library and the host tool in one build folder; the log is shown when it fails
+  if ! cmake --build "$1" -j "$(nproc)" --target Qor_PinpointBox ffgl-run >"$1/package-build.log" 2>&1; then
+    cat "$1/package-build.log" >&2
+    echo "package: the build in $1 failed" >&2
+    exit 1
+  fi
+}
 cmake -S "$src" -B "$work/linux" "${common[@]}" >/dev/null
-cmake --build "$work/linux" -j "$(nproc)" --target Qor_PinpointBox ffgl-run | grep -v '^\[' || true
-cmake -S "$src" -B "$work/windows" "${common[@]}" "-DCMAKE_TOOLCHAIN_FILE=$root/$src/cmake/mingw-w64.cmake" >/dev/null
-cmake --build "$work/windows" -j "$(nproc)" --target Qor_PinpointBox ffgl-run | grep -v '^\[' || true
+build "$work/linux"
+# The DLL gets no link time stamp in its header.
+LDFLAGS=-Wl,--no-insert-timestamp cmake -S "$src" -B "$work/windows" "${common[@]}" \
+  "-DCMAKE_TOOLCHAIN_FILE=$root/$src/cmake/mingw-w64.cmake" "-DQOR_GLEW_SRC=$root/.cache/glew-src" >/dev/null
+build "$work/windows"
 
 # The licences shipped beside the library: the embedded fonts' and the linked libraries'.
 licences=$work/licences
