@@ -58,16 +58,21 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) Usage("'" + arg + "' needs a value");
     const std::string value = argv[++i];
-    if (arg == "--pace" && (value == "natural" || value == "fast")) {
+    const std::string bad = "bad argument '" + arg + " " + value + "'";
+    if (arg == "--pace") {
+      if (value != "natural" && value != "fast") Usage(bad);
       paces = {value == "fast" ? SyntheticClip::Pace::kFast : SyntheticClip::Pace::kNatural};
-    } else if (arg == "--frames" && std::atoi(value.c_str()) > 0) {
+    } else if (arg == "--frames") {
       frames = std::atoi(value.c_str());
-    } else if (arg == "--size" && std::sscanf(value.c_str(), "%dx%d", &width, &height) == 2 && width > 0 &&
-               height > 0) {
-    } else if (arg == "--set" && value.find('=') != std::string::npos) {
-      custom.push_back({value.substr(0, value.find('=')), std::strtof(value.c_str() + value.find('=') + 1, nullptr)});
+      if (frames <= 0) Usage(bad);
+    } else if (arg == "--size") {
+      if (std::sscanf(value.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) Usage(bad);
+    } else if (arg == "--set") {
+      const size_t equals = value.find('=');
+      if (equals == std::string::npos) Usage(bad);
+      custom.push_back({value.substr(0, equals), std::strtof(value.c_str() + equals + 1, nullptr)});
     } else {
-      Usage("bad argument '" + arg + " " + value + "'");
+      Usage(bad);
     }
   }
   std::vector<Named> sets;

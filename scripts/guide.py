@@ -30,7 +30,7 @@ BACKGROUND, INK, DIM = (24, 26, 28), (236, 236, 230), (150, 156, 160)
 
 
 def read_sheets(path):
-    """[(name, title, [(label, [assignment, ...]), ...]), ...] in file order."""
+    """[{"name", "title", "crop", "tiles": [(label, [assignment, ...]), ...]}, ...] in file order."""
     sheets = []
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
@@ -38,11 +38,14 @@ def read_sheets(path):
             if not words:
                 continue
             if words[0] == "sheet" and len(words) == 3:
-                sheets.append((words[1], words[2], []))
+                sheets.append({"name": words[1], "title": words[2], "crop": (0.0, 0.0, 1.0, 1.0), "tiles": []})
+            elif words[0] == "crop" and len(words) == 5 and sheets:
+                sheets[-1]["crop"] = tuple(float(w) for w in words[1:])
             elif words[0] == "tile" and len(words) >= 2 and sheets:
-                sheets[-1][2].append((words[1], words[2:]))
+                sheets[-1]["tiles"].append((words[1], words[2:]))
             else:
-                sys.exit(f"{path}:{number}: expected 'sheet NAME \"Title\"' or 'tile \"Label\" Name=value ...'")
+                sys.exit(f"{path}:{number}: expected 'sheet NAME \"Title\"', 'crop X0 Y0 X1 Y1' "
+                         "or 'tile \"Label\" Name=value ...'")
     return sheets
 
 
@@ -81,7 +84,7 @@ def render_tile(folder, assignments):
     return flat
 
 
-def compose(title, tiles):
+def compose(title, tiles, crop):
     title_font, label_font = ImageFont.truetype(FONT, 24), ImageFont.truetype(FONT, 16)
     pad, label_h, title_h = 12, 24, 44
     rows = (len(tiles) + COLUMNS - 1) // COLUMNS
@@ -93,7 +96,9 @@ def compose(title, tiles):
     for i, (label, picture) in enumerate(tiles):
         x = pad + (i % COLUMNS) * (TILE_SIZE[0] + pad)
         y = title_h + (i // COLUMNS) * (TILE_SIZE[1] + label_h + pad)
-        sheet.paste(picture.resize(TILE_SIZE, Image.LANCZOS), (x, y))
+        w, h = picture.size
+        part = picture.crop((round(crop[0] * w), round(crop[1] * h), round(crop[2] * w), round(crop[3] * h)))
+        sheet.paste(part.resize(TILE_SIZE, Image.LANCZOS), (x, y))
         font = label_font
         while draw.textlength(label, font=font) > TILE_SIZE[0] and font.size > 10:
             font = ImageFont.truetype(FONT, font.size - 1)
@@ -114,14 +119,15 @@ def main():
         if not os.path.exists(needed):
             sys.exit(f"guide: {needed} is missing (scripts/setup.sh and scripts/build.sh linux-release make it)")
     sheets = read_sheets(os.path.join(ROOT, "scripts/guide-sheets.txt"))
-    wanted = sys.argv[1:] or [name for name, _, _ in sheets]
-    unknown = set(wanted) - {name for name, _, _ in sheets}
+    wanted = sys.argv[1:] or [sheet["name"] for sheet in sheets]
+    unknown = set(wanted) - {sheet["name"] for sheet in sheets}
     if unknown:
         sys.exit("guide: no sheet named " + ", ".join(sorted(unknown)))
     os.makedirs(WORK, exist_ok=True)
     logo = os.path.join(WORK, "logo.png")
     make_logo(logo)
-    for name, title, tiles in sheets:
+    for sheet in sheets:
+        name, tiles = sheet["name"], sheet["tiles"]
         if name not in wanted:
             continue
         pictures = []
@@ -130,7 +136,7 @@ def main():
             assignments = [a.replace("{logo}", logo) for a in assignments]
             pictures.append((label, render_tile(os.path.join(WORK, name, "%02d" % i), assignments)))
         path = os.path.join(DOCS, f"guide-{name}.jpg")
-        quality = save_small(compose(title, pictures), path)
+        quality = save_small(compose(sheet["title"], pictures, sheet["crop"]), path)
         print(f"guide: {os.path.relpath(path, ROOT)} ({os.path.getsize(path) // 1024} KB, quality {quality})")
 
 
