@@ -4,15 +4,16 @@
 #include <GL/glew.h>
 
 #include "HostGLState.h"
+#include "TextureUnits.h"
 
 namespace brand {
 
 namespace {
 
-constexpr GLuint kAtlasUnit = 14;
-constexpr GLuint kLogoUnit = 13;
+constexpr GLuint kAtlasUnit = fx::kBrandAtlasUnit;
+constexpr GLuint kLogoUnit = fx::kBrandLogoUnit;
 // The framework's mask field unit, active outside the brand pass.
-constexpr GLuint kResumeUnit = 1;
+constexpr GLuint kResumeUnit = fx::kMaskUnit;
 
 BrandUniformBinder::Locations LookUp(uint32_t program) {
   return {program,

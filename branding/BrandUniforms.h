@@ -1,5 +1,6 @@
-// The GL side of a brand pass: binding the caption atlas (unit 14) and the logo (unit 13) and
-// setting the brand uniforms of the effect program, then unbinding both units after the draw.
+// The GL side of a brand pass: binding the caption atlas and the logo on the framework's brand
+// units and setting the brand uniforms of the effect program, then unbinding both units after the
+// draw.
 #pragma once
 
 #include <array>
@@ -37,7 +38,7 @@ class BrandUniformBinder {
   std::vector<Locations> programs_;
 };
 
-// Binds no texture on units 14 and 13, then leaves unit 1 active.
+// Binds no texture on the two brand units, then leaves the mask field's unit active.
 void UnbindBrandTextures();
 
 }  // namespace brand

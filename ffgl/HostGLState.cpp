@@ -34,8 +34,9 @@ constexpr size_t kBlendSwitch = 0;
 struct Unit {
   bool captured = false;
   GLuint hostTexture = 0;
-  GLuint hostSampler = 0;
   GLuint current = 0;
+  bool samplerCaptured = false;
+  GLuint hostSampler = 0;
 };
 
 struct BlendFunctions {
@@ -112,8 +113,6 @@ Unit& TouchUnit(State& s, GLuint unit) {
   Unit& u = s.units[unit];
   if (!u.captured) {
     u.hostTexture = QueryUInt(GL_TEXTURE_BINDING_2D);
-    u.hostSampler = QueryUInt(GL_SAMPLER_BINDING);
-    if (u.hostSampler != 0) glBindSampler(unit, 0);
     u.current = u.hostTexture;
     u.captured = true;
   }
@@ -138,10 +137,10 @@ void CaptureRaster(State& s) {
 void Restore(State& s) {
   for (GLuint unit = 0; unit < glstate::kTrackedUnits; ++unit) {
     const Unit& u = s.units[unit];
-    if (!u.captured || (u.current == u.hostTexture && u.hostSampler == 0)) continue;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    if (u.current != u.hostTexture) glBindTexture(GL_TEXTURE_2D, u.hostTexture);
     if (u.hostSampler != 0) glBindSampler(unit, u.hostSampler);
+    if (!u.captured || u.current == u.hostTexture) continue;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, u.hostTexture);
     s.activeUnit.current = unit;
   }
   if (s.activeUnit.captured && s.activeUnit.current != s.activeUnit.host)
@@ -179,6 +178,14 @@ void Restore(State& s) {
 }
 
 }  // namespace
+
+HostGLScope::HostGLScope(GLuint hostDrawFramebuffer) : HostGLScope() {
+  Tracked<GLuint>& draw = static_cast<Open*>(platform::ThreadSlot())->state.drawFbo;
+  if (outermost_ && !draw.captured) {
+    draw.host = draw.current = hostDrawFramebuffer;
+    draw.captured = true;
+  }
+}
 
 HostGLScope::HostGLScope() {
   Open* open = static_cast<Open*>(platform::ThreadSlot());
@@ -245,6 +252,23 @@ GLuint BoundTexture(GLuint unit) {
 }
 
 void BindTexture(GLuint texture) { BindTexture(ActiveTexture(), texture); }
+
+void ResetSampler(GLuint unit) {
+  State* s = Current();
+  if (!s) {
+    glBindSampler(unit, 0);
+    return;
+  }
+  if (unit >= kTrackedUnits) unit = kTrackedUnits - 1;
+  Unit& u = s->units[unit];
+  if (u.samplerCaptured) return;
+  GLint previous = 0;
+  ActiveTexture(unit);
+  glGetIntegerv(GL_SAMPLER_BINDING, &previous);
+  u.hostSampler = GLuint(previous);
+  u.samplerCaptured = true;
+  if (u.hostSampler != 0) glBindSampler(unit, 0);
+}
 GLuint BoundTexture() { return BoundTexture(ActiveTexture()); }
 
 void BindDrawFramebuffer(GLuint fbo) {

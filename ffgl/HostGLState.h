@@ -17,6 +17,9 @@ namespace ffglex {
 class HostGLScope {
  public:
   HostGLScope();
+  // For a frame: the host's draw framebuffer is the one it passed (HostFBO), which the FFGL
+  // interface asks plug-ins to bind again after their own, so it is not read from GL.
+  explicit HostGLScope(GLuint hostDrawFramebuffer);
   ~HostGLScope();
   HostGLScope(const HostGLScope&) = delete;
   HostGLScope& operator=(const HostGLScope&) = delete;
@@ -32,9 +35,10 @@ constexpr GLuint kTrackedUnits = 32;
 
 void ActiveTexture(GLuint unit);
 GLuint ActiveTexture();
-// Binds `texture` on `unit`; a host sampler object bound on the unit is replaced by none while we
-// use it, so the texture's own filtering applies.
 void BindTexture(GLuint unit, GLuint texture);
+// Replaces a sampler object the host left bound on `unit` by none while the scope is open, so a
+// texture read there with the texture functions uses its own filtering (HostGLScope restores it).
+void ResetSampler(GLuint unit);
 GLuint BoundTexture(GLuint unit);
 // Binds on the active unit.
 void BindTexture(GLuint texture);

@@ -253,13 +253,31 @@ FXBase::MainTarget FXBase::ChooseMainTarget(const FrameContext& ctx) {
 
 void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   using ffglex::ScopedSamplerActivation;
-  ScopedSamplerActivation unit0(kInputUnit, ctx.input);
-  ScopedSamplerActivation unit1(kMaskUnit, fields_.MaskTexture());
-  ScopedSamplerActivation unit3(kMotionUnit, motionFieldFlag_ ? fields_.MotionTexture() : 0);
-  ScopedSamplerActivation unit5(kPhysUnit, physics_.PhysTexture());
-  ScopedSamplerActivation unit6(kRevealUnit, genericMotionReveal_ ? stabilise_.RevealTexture() : 0);
-  ScopedSamplerActivation unit15(kInertiaUnit,
-                                 genericInertia_ && ctx.inertiaPrefilter ? physics_.InertiaTexture() : 0);
+  std::vector<ffglex::Shader*> programs =
+      variants_.Select([this](const std::string& name) { return ParamValue(name, 0.0f); });
+  if (programs.empty()) programs.push_back(&shader);
+  // A texture is bound only for a sampler one of this frame's programs reads: every unit touched
+  // is a piece of host state to read and put back.
+  const auto reads = [&programs](const char* sampler) {
+    for (ffglex::Shader* program : programs)
+      if (program->Location(sampler) >= 0) return true;
+    return false;
+  };
+  std::optional<ScopedSamplerActivation> fieldUnits[6];
+  const struct {
+    const char* sampler;
+    GLuint unit;
+    GLuint texture;
+  } framework[] = {
+      {"inputTexture", kInputUnit, ctx.input},
+      {"maskField", kMaskUnit, fields_.MaskTexture()},
+      {"motionField", kMotionUnit, motionFieldFlag_ ? fields_.MotionTexture() : 0},
+      {"physField", kPhysUnit, physics_.PhysTexture()},
+      {"revealField", kRevealUnit, genericMotionReveal_ ? stabilise_.RevealTexture() : 0},
+      {"inertiaField", kInertiaUnit, genericInertia_ && ctx.inertiaPrefilter ? physics_.InertiaTexture() : 0},
+  };
+  for (size_t i = 0; i < 6; ++i)
+    if (reads(framework[i].sampler)) fieldUnits[i].emplace(framework[i].unit, framework[i].texture);
   // Optional passes: bound only while they ran this frame; released in reverse order.
   std::optional<ScopedSamplerActivation> preUnit, stateUnit;
   std::optional<ScopedSamplerActivation> echoUnits[kMaxHistorySlots];
@@ -275,8 +293,6 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   }
   const float beatClock = beat_.Advance(GetBarPhase());
 
-  std::vector<ffglex::Shader*> programs = variants_.Select([this](const std::string& name) { return ParamValue(name, 0.0f); });
-  if (programs.empty()) programs.push_back(&shader);
   for (ffglex::Shader* program : programs) {
     mainProgram_ = program;
     program->Use();
@@ -337,6 +353,9 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   const FFGLViewportStruct& declared = GetViewport();
   if (!AllocateFields(FieldSizeFor(int(declared.width), int(declared.height)))) return FF_FAIL;
 
+  // The host's input is read with the texture functions, always on the input unit; a sampler
+  // object the host left there must not change how.
+  ffglex::glstate::ResetSampler(kInputUnit);
   FrameContext ctx = BeginFrameContext(*input);
   perfLog_.BeginFrame();
   const GLuint hostDraw = ffglex::glstate::DrawFramebuffer();

@@ -28,7 +28,7 @@ float brandInk(int k, vec2 q) {
   vec4 row = brandRow[k];
   if (q.y < 0.0 || q.y > 1.0 || q.x < 0.0 || q.x > row.w) return 0.0;
   vec2 st = vec2(q.x / max(row.w, 1e-4) * row.x, mix(row.z, row.y, q.y));
-  return textureLod(brandTex, st, 0.0).r;  // no mipmaps: explicit level keeps branches cheap
+  return fxSample(brandTex, st).r;
 }
 
 float brandText(int k, vec2 P, vec2 org, float h) { return brandInk(k, (P - org) / h); }
@@ -59,7 +59,7 @@ float brandLogoAsp() { return max(brandLogoInfo.y, 0.05); }
 // explicit because logos are drawn inside per-pixel branches.
 vec4 brandLogoPML(vec2 q, float lod) {
   if (!brandHasLogo() || q.x < 0.0 || q.x > 1.0 || q.y < 0.0 || q.y > 1.0) return vec4(0.0);
-  return textureLod(brandLogo, vec2(q.x, 1.0 - q.y), lod) * brandLogoInfo.w;
+  return fxSampleLod(brandLogo, vec2(q.x, 1.0 - q.y), lod) * brandLogoInfo.w;
 }
 
 // The level at which the texture's height matches a box h tall in output pixels.

@@ -21,7 +21,7 @@ void main() {
   if (Inertia > 0.0) {
     vec2 dm;
     if (fxInertiaPre > 0.5) {
-      dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
+      dm = fxSample(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
     } else {
       dm = fxInertiaLowPass(physField, uv0, resolution.y / max(resolution.x, 1.0));
     }
@@ -39,7 +39,7 @@ void main() {
 #endif
 #if FX_MOTION_REVEAL
   if (Motion_Mode > 0.5 && Motion > 0.001) {
-    float mv = smoothstep(0.02, 0.5, texture(revealField, i_uv).r);
+    float mv = smoothstep(0.02, 0.5, fxSample(revealField, i_uv).r);
     fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
   }
 #endif
