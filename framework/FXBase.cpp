@@ -129,6 +129,7 @@ GLuint FXBase::RunFieldStages(const FFGLTextureStruct& input, float maxU, float 
   GLuint source = stabilise_.Run(quad, input.Handle, stabW, stabH, stab, frameStep);
   if (!source) source = input.Handle;
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  if (times.Enabled()) times.EndStage();
 
   // [fields] Mask, motion and physics fields.
   if (times.Enabled()) times.BeginStage(kFields);
@@ -150,10 +151,8 @@ GLuint FXBase::RunFieldStages(const FFGLTextureStruct& input, float maxU, float 
   }
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   OnFieldsReady();
-
-  // Stages this effect leaves dormant keep their brackets so every stage is counted.
-  for (int stage : {kHist, kPre, kState})
-    if (times.Enabled()) times.BeginStage(stage);
+  if (times.Enabled()) times.EndStage();
+  // The hist, pre and state stages are dormant here: without a bracket they count 0.
   return source;
 }
 
@@ -232,15 +231,17 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   DrawMainPass(source, maxU, maxV, scaled, scaledW, scaledH, inertiaPrefilter);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(hostDraw));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(hostRead));
+  if (times.Enabled()) times.EndStage();
 
   // [blit] Stretch the scaled result over the host viewport.
-  if (times.Enabled()) times.BeginStage(kBlit);
-  if (scaled) BlitScaledTarget(viewport);
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  if (times.Enabled()) {
-    times.BeginStage(kDebris);
-    times.EndFrame();
+  if (scaled) {
+    if (times.Enabled()) times.BeginStage(kBlit);
+    BlitScaledTarget(viewport);
+    if (times.Enabled()) times.EndStage();
   }
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  // [debris] No debris stage yet: its bracket stays empty.
+  if (times.Enabled()) times.EndFrame();
   return FF_SUCCESS;
 }
 
@@ -251,6 +252,7 @@ void FXBase::Clean() {
   blitProgram_.Release();
   blitLatch_ = false;
   scaledMain_.Release();
+  PassTimes::Get().ReleaseContext();
   fieldHeight_ = 0;
 }
 
