@@ -24,7 +24,8 @@ PassTimes::Mode PassTimesRequested() {
 const PassTimes::Mode kPassTimesAtLoad = PassTimesRequested();
 
 double SteadyMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 }  // namespace
 
@@ -88,10 +89,11 @@ void PassTimes::EndFrame() {
   }
   if (++frames_ % kFramesPerLine != 0) return;
   const double n = kFramesPerLine;
-  std::fprintf(stderr,
-               "passes %s: stab %.3f fields %.3f hist %.3f pre %.3f state %.3f main %.3f blit %.3f debris %.3f\n",
-               mode_ == Mode::kWall ? "wall ms" : "ms", totals_[0] / n, totals_[1] / n, totals_[2] / n,
-               totals_[3] / n, totals_[4] / n, totals_[5] / n, totals_[6] / n, totals_[7] / n);
+  std::fprintf(
+      stderr,
+      "passes %s: stab %.3f fields %.3f hist %.3f pre %.3f state %.3f main %.3f blit %.3f debris %.3f\n",
+      mode_ == Mode::kWall ? "wall ms" : "ms", totals_[0] / n, totals_[1] / n, totals_[2] / n, totals_[3] / n,
+      totals_[4] / n, totals_[5] / n, totals_[6] / n, totals_[7] / n);
   std::fill(std::begin(totals_), std::end(totals_), 0.0);
 }
 

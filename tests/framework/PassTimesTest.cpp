@@ -1,10 +1,9 @@
 // Pass times (FX_PASS_TIMES, GPU queries) through plugMain: instances in two GL contexts render
 // without a GL error in either, and the pass-time line gives 0 to the stages that draw nothing.
 // Its own process: the plug-in reads FX_PASS_TIMES when it loads.
-#include <gtest/gtest.h>
-
 #include <EGL/egl.h>
 #include <GL/glew.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +24,10 @@ constexpr int kW = 320, kH = 180;
 // A headless context kept for the life of the process (all contexts share one EGL display, which
 // the context holder terminates on destruction), and a way back to it.
 struct KeptContext {
-  KeptContext() : holder(GLContext::CreateHeadless()), display(eglGetCurrentDisplay()), context(eglGetCurrentContext()) {}
+  KeptContext()
+      : holder(GLContext::CreateHeadless()),
+        display(eglGetCurrentDisplay()),
+        context(eglGetCurrentContext()) {}
   void MakeCurrent() const { ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)); }
   std::unique_ptr<GLContext> holder;
   EGLDisplay display;
@@ -81,8 +83,8 @@ TEST_F(PassTimes, InstancesInTwoContextsRaiseNoGLError) {
       while (glGetError() != GL_NO_ERROR) {
       }
       renderer->Frame();
-      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << i << " in the "
-                                                   << (context == first ? "first" : "second") << " context";
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR))
+          << "frame " << i << " in the " << (context == first ? "first" : "second") << " context";
     }
   }
   second->MakeCurrent();
@@ -103,10 +105,11 @@ TEST_F(PassTimes, StagesThatDrawNothingCountZero) {
   const size_t at = err.find("passes ms: ");
   ASSERT_NE(at, std::string::npos) << err;
   double ms[8] = {};
-  ASSERT_EQ(std::sscanf(err.c_str() + at,
-                        "passes ms: stab %lf fields %lf hist %lf pre %lf state %lf main %lf blit %lf debris %lf",
-                        &ms[0], &ms[1], &ms[2], &ms[3], &ms[4], &ms[5], &ms[6], &ms[7]),
-            8)
+  ASSERT_EQ(
+      std::sscanf(err.c_str() + at,
+                  "passes ms: stab %lf fields %lf hist %lf pre %lf state %lf main %lf blit %lf debris %lf",
+                  &ms[0], &ms[1], &ms[2], &ms[3], &ms[4], &ms[5], &ms[6], &ms[7]),
+      8)
       << err;
   EXPECT_GT(ms[1], 0.0) << "fields";
   EXPECT_GT(ms[5], 0.0) << "main";
