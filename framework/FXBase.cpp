@@ -184,6 +184,7 @@ void FXBase::RunStabiliseStage(FrameContext& ctx) {
   if (const GLuint stabilised = stabilise_.Run(quad, ctx.input, stabW, stabH, stab, physics_.CurrentFrameStep()))
     ctx.input = stabilised;
   ctx.RestoreViewport();
+  if (times.Enabled()) times.EndStage();
 }
 
 void FXBase::RunFieldsStage(const FrameContext& ctx) {
@@ -209,35 +210,42 @@ void FXBase::RunFieldsStage(const FrameContext& ctx) {
   }
   ctx.RestoreViewport();
   OnFieldsReady();
+  if (times.Enabled()) times.EndStage();
 }
 
 void FXBase::RunHistoryStage(const FrameContext& ctx) {
+  // A dormant stage has no bracket and counts 0.
+  if (history_.count < 1) return;
   PassTimes& times = PassTimes::Get();
   if (times.Enabled()) times.BeginStage(kHist);
-  if (history_.count < 1) return;
   double interval = ParamValue("Delay", float(history_.interval));
   if (!std::isfinite(interval)) interval = history_.interval;
   historyStage_.Run(quad, ctx, history_, interval, createPassTarget_);
   ctx.RestoreViewport();
+  if (times.Enabled()) times.EndStage();
 }
 
 void FXBase::RunPreStage(const FrameContext& ctx) {
+  // A dormant stage has no bracket and counts 0.
+  if (!preFlag_) return;
   PassTimes& times = PassTimes::Get();
   if (times.Enabled()) times.BeginStage(kPre);
-  if (!preFlag_) return;
   preStage_.Run(quad, ctx, pre_, PassInputs(ctx), [this](ffglex::Shader& p) { SendKitUniforms(p); },
                 createPassTarget_);
   ctx.RestoreViewport();
+  if (times.Enabled()) times.EndStage();
 }
 
 void FXBase::RunStateStage(const FrameContext& ctx) {
+  // A dormant stage has no bracket and counts 0.
+  if (!stateFlag_) return;
   PassTimes& times = PassTimes::Get();
   if (times.Enabled()) times.BeginStage(kState);
-  if (!stateFlag_) return;
   const bool pre = preFlag_ && preStage_.Ready();
   stateStage_.Run(quad, ctx, state_, PassInputs(ctx), pre ? preStage_.Texture() : 0, preStage_.Size(),
                   [this](ffglex::Shader& p) { SendKitUniforms(p); }, createPassTarget_);
   ctx.RestoreViewport();
+  if (times.Enabled()) times.EndStage();
 }
 
 FXBase::MainTarget FXBase::ChooseMainTarget(const FrameContext& ctx) {
@@ -371,15 +379,17 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   const MainTarget target = ChooseMainTarget(ctx);
   DrawMainPass(ctx, target);
   ffglex::glstate::BindDrawFramebuffer(hostDraw);
+  if (times.Enabled()) times.EndStage();
 
   // [blit] Stretch the scaled result over the host viewport.
-  if (times.Enabled()) times.BeginStage(kBlit);
-  if (target == MainTarget::kScaled) BlitScaledTarget(ctx);
-  ctx.RestoreViewport();
-  if (times.Enabled()) {
-    times.BeginStage(kDebris);
-    times.EndFrame();
+  if (target == MainTarget::kScaled) {
+    if (times.Enabled()) times.BeginStage(kBlit);
+    BlitScaledTarget(ctx);
+    if (times.Enabled()) times.EndStage();
   }
+  ctx.RestoreViewport();
+  // [debris] No debris stage yet: its bracket stays empty.
+  if (times.Enabled()) times.EndFrame();
   perfLog_.EndFrame(ctx.viewport[2], ctx.viewport[3], ctx.scale);
   return FF_SUCCESS;
 }
@@ -396,6 +406,7 @@ void FXBase::Clean() {
   scaledMain_.Release();
   fieldSize_ = TargetSize{};
   perfLog_.Release();
+  PassTimes::Get().ReleaseContext();
   variants_.Release();
   mainProgram_ = &shader;
 }
