@@ -3,9 +3,9 @@
 //       the synthetic clip, of a framework effect that draws its input with "Person" scope and
 //       the "Alpha (QorAlpha)" mask source against the same effect with the "Background" source
 //       (the difference is the background model), and of a one-pass copy; the three run in turn
-//       within every frame, medians printed
+//       within every frame, medians and quartiles printed
 //   --- footage (with --clip): the call-out effect over a real fixed-camera clip with "Motion"
-//       (the default settings) and with "Background" (two box smoothings); for each, how often
+//       and with "Background", each at the defaults and with the fixed-camera settings; how often
 //       the first track's box centre and its head region lie on a person, and how often the box
 //       centre lies where a person was half a second earlier. "A person" is a pixel that differs
 //       from the clip's per-pixel temporal median, which a walking crowd leaves as the background.
@@ -17,33 +17,28 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Effect.h"
+#include "CopyPass.h"
 #include "FXBase.h"
 #include "GLContext.h"
 #include "HostFramebuffer.h"
 #include "InputTexture.h"
 #include "Kest_PinpointBox.h"
+#include "Statistics.h"
 #include "SyntheticClip.h"
+#include "TimedInstance.h"
 
 namespace benchsrc {
-extern const char copy_effect[];
 extern const char pass_body[];
 }  // namespace benchsrc
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The one-pass copy: a textured full-screen draw on the kit alone.
-class CopyEffect : public ffglqs::Effect {
- public:
-  CopyEffect() { SetFragmentShader(benchsrc::copy_effect); }
-};
 
 // The framework's passes around a copy, "Person" scope, with the given mask source.
 class FieldEffect : public fx::FXBase {
@@ -53,11 +48,6 @@ class FieldEffect : public fx::FXBase {
     GetParam("Mask_Source")->SetValue(maskSource);
   }
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 // One frame of `effect` into the host framebuffer, timed from the call to glFinish, in ms.
 double TimedFrame(ffglqs::Plugin& effect, InputTexture& input, HostFramebuffer& host, double time) {
@@ -84,31 +74,32 @@ void Cost(int width, int height, int frames) {
   InputTexture input(width, height, false);
   HostFramebuffer host(width, height);
   const ffgl::FFGLViewportStruct viewport{0, 0, uint32_t(width), uint32_t(height)};
-  CopyEffect copy;
+  const CopyPass copy;
   FieldEffect alpha(0.0f), background(2.0f);
-  struct Runner {
-    const char* name;
-    ffglqs::Plugin* effect;
-    std::vector<double> ms;
-  };
-  Runner runners[] = {{"one-pass copy", &copy, {}},
-                      {"fields, Person scope, Alpha (QorAlpha) mask", &alpha, {}},
-                      {"fields, Person scope, Background mask", &background, {}}};
-  for (Runner& r : runners) r.effect->InitGL(viewport);
+  alpha.InitGL(viewport);
+  background.InitGL(viewport);
+  std::vector<double> copyMs, alphaMs, backgroundMs;
   for (int f = 0; f < kWarmup + frames; ++f) {
     input.Upload(clip[size_t(f) % clip.size()]);
     for (int k = 0; k < 3; ++k) {  // the order turns every frame
-      Runner& r = runners[(f + k) % 3];
-      const double ms = TimedFrame(*r.effect, input, host, f / 60.0);
-      if (f >= kWarmup) r.ms.push_back(ms);
+      const int which = (f + k) % 3;
+      double ms = 0.0;
+      if (which == 0) ms = TimeCopy(copy, input, host, width, height).wallMs;
+      else ms = TimedFrame(which == 1 ? alpha : background, input, host, f / 60.0);
+      if (f >= kWarmup) (which == 0 ? copyMs : which == 1 ? alphaMs : backgroundMs).push_back(ms);
     }
   }
-  for (Runner& r : runners) r.effect->DeInitGL();
-  for (const Runner& r : runners) std::printf("  %-44s %7.2f ms/frame (median)\n", r.name, Median(r.ms));
-  const double copyMs = Median(runners[0].ms);
-  const double extra = Median(runners[2].ms) - Median(runners[1].ms);
-  std::printf("  background model on top of the alpha mask:  %7.2f ms = %.2f one-pass copies\n", extra,
-              copyMs > 0.0 ? extra / copyMs : 0.0);
+  alpha.DeInitGL();
+  background.DeInitGL();
+  const Spread c = Summarise(copyMs), a = Summarise(alphaMs), b = Summarise(backgroundMs);
+  std::printf("  %-44s %8.2f ms/frame (median; quartiles %.2f-%.2f)\n", "one-pass copy", c.median, c.p25, c.p75);
+  std::printf("  %-44s %8.2f ms/frame (median; quartiles %.2f-%.2f)\n",
+              "fields, Person scope, Alpha (QorAlpha) mask", a.median, a.p25, a.p75);
+  std::printf("  %-44s %8.2f ms/frame (median; quartiles %.2f-%.2f)\n", "fields, Person scope, Background mask",
+              b.median, b.p25, b.p75);
+  const double extra = b.median - a.median;
+  std::printf("  background model on top of the alpha mask:  %8.2f ms = %.2f one-pass copies\n", extra,
+              c.median > 0.0 ? extra / c.median : 0.0);
   std::fflush(stdout);
 }
 
@@ -155,9 +146,10 @@ std::vector<std::vector<uint8_t>> People(const Clip& clip) {
   return people;
 }
 
+// A named list of parameter values set before the first frame.
 struct Setting {
   const char* name;
-  std::function<void(Kest_PinpointBox&)> apply;
+  std::vector<std::pair<const char*, float>> values;
 };
 
 void Footage(const std::string& path, double fps) {
@@ -183,25 +175,25 @@ void Footage(const std::string& path, double fps) {
       for (float x = cx - 0.16f * w; x <= cx + 0.16f * w; x += 1.0f / kWidth, ++all) on += onPerson(f, x, y);
     return all > 0 ? float(on) / float(all) : 0.0f;
   };
+  // The README's fixed-camera settings for the motion field; with the learned background only
+  // the box smoothing and the threshold act.
+  const std::vector<std::pair<const char*, float>> fixedCamera = {
+      {"Blob_Smooth", 0.2f}, {"Motion_Decay", 0.7f}, {"Motion_Sens", 0.8f}, {"Threshold", 0.2f}};
+  auto background = [](std::vector<std::pair<const char*, float>> v) {
+    v.insert(v.begin(), {{"Scope", 1.0f}, {"Mask_Source", 2.0f}});
+    return v;
+  };
   const Setting settings[] = {
-      {"Motion (defaults: Full Frame scope, Blob Source Person)", [](Kest_PinpointBox&) {}},
-      {"Background (Person scope, Background mask)",
-       [](Kest_PinpointBox& e) {
-         e.GetParam("Scope")->SetValue(1.0f);
-         e.GetParam("Mask_Source")->SetValue(2.0f);
-       }},
-      {"Background with Blob Smooth 0.2 (boxes for fast subjects)",
-       [](Kest_PinpointBox& e) {
-         e.GetParam("Scope")->SetValue(1.0f);
-         e.GetParam("Mask_Source")->SetValue(2.0f);
-         e.GetParam("Blob_Smooth")->SetValue(0.2f);
-       }},
+      {"Motion (defaults: Full Frame scope, Blob Source Person)", {}},
+      {"Motion with the fixed-camera settings", fixedCamera},
+      {"Background (Person scope, Background mask) with Blob Smooth 0.2", background({{"Blob_Smooth", 0.2f}})},
+      {"Background with the fixed-camera settings", background(fixedCamera)},
   };
   InputTexture input(kWidth, kHeight, false);
   HostFramebuffer host(kWidth, kHeight);
   for (const Setting& s : settings) {
     Kest_PinpointBox e;
-    s.apply(e);
+    for (const auto& [name, value] : s.values) e.GetParam(name)->SetValue(value);
     e.InitGL(ffgl::FFGLViewportStruct{0, 0, kWidth, kHeight});
     int shown = 0, centreOn = 0, headOn = 0, centreWasOn = 0;
     for (size_t f = 0; f < clip.frames.size(); ++f) {

@@ -3,6 +3,7 @@
 
 #include "PassDraw.h"
 #include "ScopedBindings.h"
+#include "TextureUnits.h"
 
 namespace fxsrc {
 extern const char background_sample[];
@@ -56,44 +57,45 @@ bool BackgroundModel::Run(const ffglex::ScreenQuad& quad, GLuint input, float ma
                           float lumaKey, float frameStep) {
   if (field.Empty() || !EnsurePrograms() || !EnsureTargets(field)) return false;
   {
-    ScopedSamplerActivation in(0, input);
-    ScopedSamplerActivation mean(1, MeanTexture());
-    ScopedSamplerActivation var(2, VarianceTexture());
+    ScopedSamplerActivation in(kInputUnit, input);
+    ScopedSamplerActivation mean(kPassUnit, MeanTexture());
+    ScopedSamplerActivation var(kPassUnit + 1, VarianceTexture());
     sampleProgram_.Use();
-    sampleProgram_.Set("inputTexture", 0);
-    sampleProgram_.Set("meanTex", 1);
-    sampleProgram_.Set("varTex", 2);
+    sampleProgram_.Set("inputTexture", int(kInputUnit));
+    sampleProgram_.Set("meanTex", int(kPassUnit));
+    sampleProgram_.Set("varTex", int(kPassUnit + 1));
     sampleProgram_.Set("maxUV", maxU, maxV);
     sampleProgram_.Set("fieldTexel", 1.0f / float(field.width), 1.0f / float(field.height));
     sampleProgram_.Set("lumaKey", lumaKey);
     DrawInto(sample_, quad);
   }
   {
-    ScopedSamplerActivation src(0, sample_.GetTextureID());
+    ScopedSamplerActivation src(kPassUnit, sample_.GetTextureID());
     reduceProgram_.Use();
-    reduceProgram_.Set("sampleTex", 0);
+    reduceProgram_.Set("sampleTex", int(kPassUnit));
     DrawInto(blocks_, quad);
   }
   {
-    ScopedSamplerActivation blocks(0, blocks_.GetTextureID());
-    ScopedSamplerActivation prev(1, state_.Current().GetTextureID());
+    ScopedSamplerActivation blocks(kPassUnit, blocks_.GetTextureID());
+    ScopedSamplerActivation prev(kPassUnit + 1, state_.Current().GetTextureID());
     stateProgram_.Use();
-    stateProgram_.Set("blockTex", 0);
-    stateProgram_.Set("prevState", 1);
+    stateProgram_.Set("blockTex", int(kPassUnit));
+    stateProgram_.Set("prevState", int(kPassUnit + 1));
     stateProgram_.Set("dt", frameStep);
     DrawInto(state_.Other(), quad);
   }
   state_.Flip();
   {
-    ScopedSamplerActivation sample(0, sample_.GetTextureID());
-    ScopedSamplerActivation mean(1, MeanTexture());
-    ScopedSamplerActivation var(2, VarianceTexture());
-    ScopedSamplerActivation state(3, StateTexture());
+    // The input's unit is free here; the fourth texture goes there.
+    ScopedSamplerActivation sample(kInputUnit, sample_.GetTextureID());
+    ScopedSamplerActivation mean(kPassUnit, MeanTexture());
+    ScopedSamplerActivation var(kPassUnit + 1, VarianceTexture());
+    ScopedSamplerActivation state(kPassUnit + 2, StateTexture());
     updateProgram_.Use();
-    updateProgram_.Set("sampleTex", 0);
-    updateProgram_.Set("meanTex", 1);
-    updateProgram_.Set("varTex", 2);
-    updateProgram_.Set("stateTex", 3);
+    updateProgram_.Set("sampleTex", int(kInputUnit));
+    updateProgram_.Set("meanTex", int(kPassUnit));
+    updateProgram_.Set("varTex", int(kPassUnit + 1));
+    updateProgram_.Set("stateTex", int(kPassUnit + 2));
     updateProgram_.Set("dt", frameStep);
     updateProgram_.Set("learnRate", 1.0f - PerFrame(1.0f - kLearnPer60th, frameStep));
     DrawInto(model_.Other(), quad);

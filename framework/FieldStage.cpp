@@ -7,6 +7,7 @@
 
 #include "PassDraw.h"
 #include "ScopedBindings.h"
+#include "TextureUnits.h"
 
 namespace fxsrc {
 extern const char mask_field[];
@@ -67,17 +68,17 @@ void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float max
   if (!background) background_.ReleaseTargets();
   const bool bgReady = background && background_.Run(quad, input, maxU, maxV, size_, s.lumaKey, frameStep);
   {
-    ScopedSamplerActivation in(0, input);
+    ScopedSamplerActivation in(kInputUnit, input);
     std::optional<ScopedSamplerActivation> bgSample, bgState;
     if (bgReady) {
-      bgSample.emplace(1, background_.SampleTexture());
-      bgState.emplace(2, background_.StateTexture());
+      bgSample.emplace(kPassUnit, background_.SampleTexture());
+      bgState.emplace(kPassUnit + 1, background_.StateTexture());
     }
     maskProgram_.Use();
-    maskProgram_.Set("bgSample", 1);
-    maskProgram_.Set("bgState", 2);
+    maskProgram_.Set("bgSample", int(kPassUnit));
+    maskProgram_.Set("bgState", int(kPassUnit + 1));
     maskProgram_.Set("bgReady", bgReady ? 1.0f : 0.0f);
-    maskProgram_.Set("inputTexture", 0);
+    maskProgram_.Set("inputTexture", int(kInputUnit));
     maskProgram_.Set("maxUV", maxU, maxV);
     maskProgram_.Set("fieldTexel", texelX, texelY);
     maskProgram_.Set("maskMode", s.maskMode);

@@ -3,6 +3,7 @@
 // Output (sum, texels in the block, 0, 0).
 out vec4 fragColor;
 uniform sampler2D sampleTex;
+#include "sampling.glsl"
 
 void main() {
   ivec2 size = textureSize(sampleTex, 0);
@@ -12,7 +13,7 @@ void main() {
     for (int i = 0; i < 8; ++i) {
       ivec2 p = base + ivec2(i, j);
       if (p.x < size.x && p.y < size.y) {
-        sum += texelFetch(sampleTex, p, 0).a;
+        sum += fxTexel(sampleTex, p, 0).a;
         count += 1.0;
       }
     }

@@ -10,6 +10,7 @@ uniform sampler2D varTex;   // rgb colour variance
 uniform vec2 maxUV;
 uniform vec2 fieldTexel;
 uniform float lumaKey;
+#include "sampling.glsl"
 
 // Colour distances within this many standard deviations of the background's variation are noise.
 const float kNoiseSigmas = 2.5;
@@ -24,8 +25,8 @@ void main() {
   // A float input may carry NaN or infinity, which the model would otherwise keep.
   c = any(isnan(c)) || any(isinf(c)) ? vec3(0.0) : c * 0.25;
   ivec2 p = ivec2(gl_FragCoord.xy);
-  vec3 mean = texelFetch(meanTex, p, 0).rgb;
-  vec3 var = texelFetch(varTex, p, 0).rgb;
+  vec3 mean = fxTexel(meanTex, p, 0).rgb;
+  vec3 var = fxTexel(varTex, p, 0).rgb;
   float d = max(length(c - mean) - kNoiseSigmas * sqrt(var.r + var.g + var.b), 0.0);
   // A threshold below 0.04 would report unchanged texels as part subject.
   float key = max(lumaKey, 0.04);

@@ -8,6 +8,7 @@ uniform sampler2D prevState;
 uniform float dt;
 
 #include "background_phase.glsl"
+#include "sampling.glsl"
 
 const float kLearnTime = 0.6;  // seconds of learning before subject is reported
 const float kCutHold = 0.4;    // seconds of whole-picture change before the background is relearned
@@ -17,13 +18,13 @@ void main() {
   float sum = 0.0, count = 0.0;
   for (int y = 0; y < size.y; ++y) {
     for (int x = 0; x < size.x; ++x) {
-      vec2 b = texelFetch(blockTex, ivec2(x, y), 0).rg;
+      vec2 b = fxTexel(blockTex, ivec2(x, y), 0).rg;
       sum += b.x;
       count += b.y;
     }
   }
   float share = sum / max(count, 1.0);
-  vec4 prev = texelFetch(prevState, ivec2(0), 0);
+  vec4 prev = fxTexel(prevState, ivec2(0), 0);
   int phase = bgPhase(prev);
   float cut = 0.0, learn = prev.b;
   int next;

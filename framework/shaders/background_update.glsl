@@ -15,6 +15,7 @@ uniform float dt;
 uniform float learnRate;  // share of the difference learned this frame
 
 #include "background_phase.glsl"
+#include "sampling.glsl"
 
 const float kAbsorbTime = 15.0;
 const float kVarMin = 1.6e-5;   // (0.004)^2: the noise floor of an averaged field texel
@@ -25,10 +26,10 @@ vec3 median3(vec3 a, vec3 b, vec3 c) { return max(min(a, b), min(max(a, b), c));
 
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
-  vec4 s = texelFetch(sampleTex, p, 0);
-  vec4 m = texelFetch(meanTex, p, 0);
-  vec4 v = texelFetch(varTex, p, 0);
-  int phase = bgPhase(texelFetch(stateTex, ivec2(0), 0));
+  vec4 s = fxTexel(sampleTex, p, 0);
+  vec4 m = fxTexel(meanTex, p, 0);
+  vec4 v = fxTexel(varTex, p, 0);
+  int phase = bgPhase(fxTexel(stateTex, ivec2(0), 0));
   if (phase == kBgFirstSample) {
     meanOut = vec4(s.rgb, 0.0);
     varOut = vec4(s.rgb, 0.0);

@@ -14,6 +14,7 @@ uniform float lumaKey;
 
 #include "luma.glsl"
 #include "background_phase.glsl"
+#include "sampling.glsl"
 
 void main() {
   int mode = int(maskMode + 0.5);
@@ -21,8 +22,8 @@ void main() {
   // and compared it with the background: luminance x alpha is the luma of that premultiplied colour.
   // Without a model this frame nothing is subject.
   if (mode == 3 && bgReady > 0.5) {
-    vec4 bg = texelFetch(bgSample, ivec2(gl_FragCoord.xy), 0);
-    fragColor = vec4(bg.a * bgReporting(texelFetch(bgState, ivec2(0), 0)), 0.0, 0.0, luma(bg.rgb));
+    vec4 bg = fxTexel(bgSample, ivec2(gl_FragCoord.xy), 0);
+    fragColor = vec4(bg.a * bgReporting(fxTexel(bgState, ivec2(0), 0)), 0.0, 0.0, luma(bg.rgb));
     return;
   }
   vec2 o = fieldTexel * 0.25;

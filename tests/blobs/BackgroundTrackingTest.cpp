@@ -18,6 +18,8 @@ namespace {
 using testhost::Image;
 
 constexpr int kW = 480, kH = 270;
+// The fast walker: a crossing every 60 frames.
+constexpr SyntheticClip::Pace kPace = SyntheticClip::Pace::kFast;
 
 // Rows of a top-row-first clip frame, bottom row first as GL textures hold them.
 std::vector<uint8_t> Flipped(std::vector<uint8_t> px) {
@@ -58,7 +60,7 @@ TEST(BackgroundTracking, TheHeadBoxLiesOnTheWalker) {
   constexpr int kFrames = 150, kJudgedFrom = 30;  // 30 frames per second: a crossing every 2 s
   int judged = 0, onSubject = 0;
   for (int f = 0; f < kFrames; ++f) {
-    const auto pixels = Flipped(SyntheticClip::Frame(f, kW, kH, false));
+    const auto pixels = Flipped(SyntheticClip::Frame(f, kW, kH, false, kPace));
     glBindTexture(GL_TEXTURE_2D, input.texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -74,7 +76,7 @@ TEST(BackgroundTracking, TheHeadBoxLiesOnTheWalker) {
     if (f < kJudgedFrom) continue;
     ++judged;
     if (e.Tracks().empty() || e.Tracks()[0].alpha <= 0.05f) continue;  // no call-out drawn
-    onSubject += HeadOnSubject(e.Tracks()[0].box, Flipped(SyntheticClip::Frame(f, kW, kH, true))) >= 0.25f;
+    onSubject += HeadOnSubject(e.Tracks()[0].box, Flipped(SyntheticClip::Frame(f, kW, kH, true, kPace))) >= 0.25f;
   }
   e.DeInitGL();
   std::printf("head region on the walker in %d of %d frames\n", onSubject, judged);
