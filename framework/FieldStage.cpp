@@ -89,13 +89,13 @@ void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float max
   blurProgram_.Set("src", 0);
   {
     ScopedSamplerActivation src(0, raw_.GetTextureID());
-    blurProgram_.Set("dir", texelX, 0.0f);
+    blurProgram_.Set("dir", 1.0f, 0.0f);
     blurProgram_.Set("passIndex", 0);
     DrawInto(scratch_, quad);
   }
   {
     ScopedSamplerActivation src(0, scratch_.GetTextureID());
-    blurProgram_.Set("dir", 0.0f, texelY);
+    blurProgram_.Set("dir", 0.0f, 1.0f);
     blurProgram_.Set("passIndex", 1);
     DrawInto(raw_, quad);
   }
