@@ -81,7 +81,7 @@ void FXBase::SetupEffect(const std::string& effectCode, bool make3D, int default
   AddParam(ParamRange::Create("Edge_Smooth", 0.8f, {0.0f, 1.0f}));
   AddParam(ParamRange::Create("Inertia", 1.0f, {0.0f, 2.0f}));
   AddParam(ParamOption::Create("Scope", {"Full Frame", "Person"}, scopePreset == 2 ? 0 : 1));
-  AddParam(ParamOption::Create("Mask_Source", {"Alpha (QorAlpha)", "Luma Key"},
+  AddParam(ParamOption::Create("Mask_Source", {"Alpha (QorAlpha)", "Luma Key", "Background"},
                                scopePreset == 1 ? 1 : 0));
   AddParam(ParamRange::Create("Luma_Key", 0.12f, {0.0f, 1.0f}));
   AddParam(ParamOption::Create("Render_Scale", {"Auto", "Full", "75%", "50%"}, 0));
@@ -194,7 +194,7 @@ void FXBase::RunFieldsStage(const FrameContext& ctx) {
   const auto scope = GetParam("Scope");
   const float frameStep = physics_.CurrentFrameStep();
   MaskSettings mask;
-  mask.maskMode = scope && scope->GetValue() < 0.5f ? 2.0f : ParamValue("Mask_Source", 0.0f);
+  mask.maskMode = MaskModeFor(scope && scope->GetValue() < 0.5f, ParamValue("Mask_Source", 0.0f));
   mask.lumaKey = ParamValue("Luma_Key", 0.12f);
   mask.edgeSmooth = ParamValue("Edge_Smooth", 0.8f);
   fields_.RunMask(quad, ctx.input, ctx.maxU, ctx.maxV, mask, frameStep);

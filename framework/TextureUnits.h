@@ -22,4 +22,10 @@ constexpr GLuint kInertiaUnit = 13;
 // The overlay pass's tile mask, when its program reads every unit the frame already uses.
 constexpr GLuint kSpareUnit = 14;
 
+// The passes before the main pass read the input on kInputUnit and their own textures on
+// kPassUnit and the two units after it: units a default frame touches anyway, so those passes
+// touch no further unit of the host.
+constexpr GLuint kPassUnit = 1;
+static_assert(kPassUnit + 2 <= kBrandLogoUnit, "pass units beyond those of a default frame");
+
 }  // namespace fx
