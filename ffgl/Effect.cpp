@@ -1,6 +1,8 @@
 // ffglqs::Effect.
 #include "Effect.h"
 
+#include <GL/glew.h>
+
 #include "ScopedBindings.h"
 
 namespace ffglsrc {
@@ -28,6 +30,11 @@ const FFGLTextureStruct* FirstInput(const ProcessOpenGLStruct* frame) {
   if (!frame || frame->numInputTextures < 1 || !frame->inputTextures) return nullptr;
   const FFGLTextureStruct* t = frame->inputTextures[0];
   if (!t || t->Handle == 0 || t->HardwareWidth == 0 || t->HardwareHeight == 0) return nullptr;
+  // No texture is larger than the GL allows: a record that says otherwise cannot be trusted, and
+  // targets sized after it could not be made.
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  if (t->HardwareWidth > GLuint(maxSize) || t->HardwareHeight > GLuint(maxSize)) return nullptr;
   return t;
 }
 

@@ -16,7 +16,9 @@ class Effect : public Plugin {
   uint32_t Render(ffgl::ProcessOpenGLStruct* frame) override;
 };
 
-// The first input texture of a frame record, or null when the host sent none.
+// The first input texture of a frame record, or null when the host sent none or a record that
+// cannot describe a texture (no name, no allocated size, or one beyond GL_MAX_TEXTURE_SIZE).
+// Needs the GL context.
 const ffgl::FFGLTextureStruct* FirstInput(const ffgl::ProcessOpenGLStruct* frame);
 
 }  // namespace ffglqs
