@@ -116,6 +116,19 @@ std::size_t Touch(const void* p, std::size_t size) {
   return copy.size();
 }
 
+// A heap block of exactly `size` bytes (malloc(0) gives a block with none usable).
+class HeapBlock {
+ public:
+  explicit HeapBlock(std::size_t size) : p_(std::malloc(size)) {}
+  ~HeapBlock() { std::free(p_); }
+  HeapBlock(const HeapBlock&) = delete;
+  HeapBlock& operator=(const HeapBlock&) = delete;
+  void* Get() const { return p_; }
+
+ private:
+  void* p_;
+};
+
 // An instance id to call with, and whether it names a live instance.
 struct Target {
   void* id;
@@ -448,12 +461,13 @@ class Sequence {
     GetParameterElementStruct elementQuery{index, element};
     GetFileExtensionStruct extension{index, element};
     GetSeparatorElementStruct separator{index, element};
+    // Host buffers are heap blocks of exactly the size given, so that writing past it is caught.
     const uint32_t maxToWrite = in_.U8() % 40;
-    std::unique_ptr<char[]> buffer(new char[std::max<uint32_t>(maxToWrite, 1)]);
-    GetStringStruct text{index, {in_.U8() % 8 == 0 ? nullptr : buffer.get(), maxToWrite}};
+    const HeapBlock buffer(maxToWrite);
+    GetStringStruct text{index, {in_.U8() % 8 == 0 ? nullptr : static_cast<char*>(buffer.Get()), maxToWrite}};
     const uint32_t thumbSide = in_.U8() % 17;
-    std::unique_ptr<uint8_t[]> pixels(new uint8_t[std::max<uint32_t>(thumbSide * thumbSide * 4, 1)]);
-    GetThumbnailStruct thumbnail{thumbSide, thumbSide, pixels.get()};
+    const HeapBlock pixels(thumbSide * thumbSide * 4);
+    GetThumbnailStruct thumbnail{thumbSide, thumbSide, pixels.Get()};
 
     FFMixed input = Scalar(index, in_.U32());
     const void* record = nullptr;
