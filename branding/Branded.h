@@ -46,6 +46,7 @@ class Branded : public T {
   void Clean() override {
     atlas_.Release();
     logo_.Release();
+    uniforms_.Forget();
     drawnFont_ = nullptr;
     loader_.Drop();
     T::Clean();
@@ -75,8 +76,12 @@ class Branded : public T {
                        this->ParamValue("Logo_Opacity", 1.0f)};
     inputs.logoPos = {this->ParamValue("Logo_X", 0.0f), this->ParamValue("Logo_Y", 0.0f),
                       this->ParamValue("Logo_Size", 1.0f), float(logo_.TextureHeight())};
-    BindBrandInputs(program, inputs);
+    inputs_ = inputs;
+    uniforms_.Bind(program, inputs_);
   }
+
+  // A further program of the same main pass gets the same brand textures and uniforms.
+  void RepeatBrandPass(uint32_t program) override { uniforms_.Bind(program, inputs_); }
 
   void EndBrandPass() override { UnbindBrandTextures(); }
 
@@ -176,6 +181,8 @@ class Branded : public T {
   CaptionComposer composer_;
   CaptionAtlas atlas_;
   LogoSlot logo_;
+  BrandPassInputs inputs_;  // this frame's, for every program of the main pass
+  BrandUniformBinder uniforms_;
   const FontEntry* drawnFont_ = nullptr;  // a catalogue entry, stable for the process
   LoaderUse loader_;
 };

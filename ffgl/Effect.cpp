@@ -3,6 +3,7 @@
 
 #include <GL/glew.h>
 
+#include "HostGLState.h"
 #include "ScopedBindings.h"
 
 namespace ffglsrc {
@@ -41,6 +42,7 @@ const FFGLTextureStruct* FirstInput(const ProcessOpenGLStruct* frame) {
 uint32_t Effect::Render(ProcessOpenGLStruct* frame) {
   const FFGLTextureStruct* input = FirstInput(frame);
   if (!input) return FF_FAIL;
+  ffglex::glstate::ResetSampler(0);
   ffglex::ScopedSamplerActivation bind(0, input->Handle);
   shader.Set("inputTexture", 0);
   shader.Set("maxUV", float(input->Width) / float(input->HardwareWidth),

@@ -34,8 +34,9 @@ constexpr size_t kBlendSwitch = 0;
 struct Unit {
   bool captured = false;
   GLuint hostTexture = 0;
-  GLuint hostSampler = 0;
   GLuint current = 0;
+  bool samplerCaptured = false;
+  GLuint hostSampler = 0;
 };
 
 struct BlendFunctions {
@@ -53,7 +54,7 @@ struct State {
 
   Tracked<GLuint> activeUnit;
   std::array<Unit, glstate::kTrackedUnits> units;
-  Tracked<GLuint> drawFbo, readFbo, program, vao;
+  Tracked<GLuint> drawFbo, readFbo, program, vao, feedback;
   Tracked<std::array<GLint, 4>> viewport;
   std::map<GLenum, Tracked<GLuint>> buffers;
   std::map<GLenum, Tracked<GLint>> pixelStore;
@@ -80,6 +81,7 @@ GLenum BufferBindingQuery(GLenum target) {
   switch (target) {
     case GL_PIXEL_PACK_BUFFER: return GL_PIXEL_PACK_BUFFER_BINDING;
     case GL_PIXEL_UNPACK_BUFFER: return GL_PIXEL_UNPACK_BUFFER_BINDING;
+    case GL_TRANSFORM_FEEDBACK_BUFFER: return GL_TRANSFORM_FEEDBACK_BUFFER_BINDING;
     default: return GL_ARRAY_BUFFER_BINDING;
   }
 }
@@ -111,8 +113,6 @@ Unit& TouchUnit(State& s, GLuint unit) {
   Unit& u = s.units[unit];
   if (!u.captured) {
     u.hostTexture = QueryUInt(GL_TEXTURE_BINDING_2D);
-    u.hostSampler = QueryUInt(GL_SAMPLER_BINDING);
-    if (u.hostSampler != 0) glBindSampler(unit, 0);
     u.current = u.hostTexture;
     u.captured = true;
   }
@@ -137,10 +137,10 @@ void CaptureRaster(State& s) {
 void Restore(State& s) {
   for (GLuint unit = 0; unit < glstate::kTrackedUnits; ++unit) {
     const Unit& u = s.units[unit];
-    if (!u.captured || (u.current == u.hostTexture && u.hostSampler == 0)) continue;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    if (u.current != u.hostTexture) glBindTexture(GL_TEXTURE_2D, u.hostTexture);
     if (u.hostSampler != 0) glBindSampler(unit, u.hostSampler);
+    if (!u.captured || u.current == u.hostTexture) continue;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, u.hostTexture);
     s.activeUnit.current = unit;
   }
   if (s.activeUnit.captured && s.activeUnit.current != s.activeUnit.host)
@@ -151,6 +151,8 @@ void Restore(State& s) {
     if (buffer.current != buffer.host) glBindBuffer(target, buffer.host);
   if (s.program.captured && s.program.current != s.program.host) glUseProgram(s.program.host);
   if (s.vao.captured && s.vao.current != s.vao.host) glBindVertexArray(s.vao.host);
+  if (s.feedback.captured && s.feedback.current != s.feedback.host)
+    glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, s.feedback.host);
   if (s.drawFbo.captured && s.drawFbo.current != s.drawFbo.host)
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.drawFbo.host);
   if (s.readFbo.captured && s.readFbo.current != s.readFbo.host)
@@ -176,6 +178,14 @@ void Restore(State& s) {
 }
 
 }  // namespace
+
+HostGLScope::HostGLScope(GLuint hostDrawFramebuffer) : HostGLScope() {
+  Tracked<GLuint>& draw = static_cast<Open*>(platform::ThreadSlot())->state.drawFbo;
+  if (outermost_ && !draw.captured) {
+    draw.host = draw.current = hostDrawFramebuffer;
+    draw.captured = true;
+  }
+}
 
 HostGLScope::HostGLScope() {
   Open* open = static_cast<Open*>(platform::ThreadSlot());
@@ -242,6 +252,23 @@ GLuint BoundTexture(GLuint unit) {
 }
 
 void BindTexture(GLuint texture) { BindTexture(ActiveTexture(), texture); }
+
+void ResetSampler(GLuint unit) {
+  State* s = Current();
+  if (!s) {
+    glBindSampler(unit, 0);
+    return;
+  }
+  if (unit >= kTrackedUnits) unit = kTrackedUnits - 1;
+  Unit& u = s->units[unit];
+  if (u.samplerCaptured) return;
+  GLint previous = 0;
+  ActiveTexture(unit);
+  glGetIntegerv(GL_SAMPLER_BINDING, &previous);
+  u.hostSampler = GLuint(previous);
+  u.samplerCaptured = true;
+  if (u.hostSampler != 0) glBindSampler(unit, 0);
+}
 GLuint BoundTexture() { return BoundTexture(ActiveTexture()); }
 
 void BindDrawFramebuffer(GLuint fbo) {
@@ -342,6 +369,22 @@ void BindBuffer(GLenum target, GLuint buffer) {
   glBindBuffer(target, buffer);
 }
 
+void BindBufferBase(GLenum target, GLuint index, GLuint buffer) {
+  if (State* s = Current())
+    Capture(s->buffers[target], [target] { return QueryUInt(BufferBindingQuery(target)); }).current = buffer;
+  glBindBufferBase(target, index, buffer);
+}
+
+void BindTransformFeedback(GLuint feedback) {
+  State* s = Current();
+  if (s) {
+    Tracked<GLuint>& t = Capture(s->feedback, [] { return QueryUInt(GL_TRANSFORM_FEEDBACK_BINDING); });
+    if (t.current == feedback) return;
+    t.current = feedback;
+  }
+  glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, feedback);
+}
+
 GLuint BoundBuffer(GLenum target) {
   State* s = Current();
   return s ? Capture(s->buffers[target], [target] { return QueryUInt(BufferBindingQuery(target)); }).current
@@ -433,6 +476,13 @@ void DeleteVertexArray(GLuint& vao) {
   if (State* s = Current()) ForgetIn(s->vao, vao);
   glDeleteVertexArrays(1, &vao);
   vao = 0;
+}
+
+void DeleteTransformFeedback(GLuint& feedback) {
+  if (feedback == 0) return;
+  if (State* s = Current()) ForgetIn(s->feedback, feedback);
+  glDeleteTransformFeedbacks(1, &feedback);
+  feedback = 0;
 }
 
 namespace {

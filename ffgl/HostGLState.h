@@ -17,6 +17,9 @@ namespace ffglex {
 class HostGLScope {
  public:
   HostGLScope();
+  // For a frame: the host's draw framebuffer is the one it passed (HostFBO), which the FFGL
+  // interface asks plug-ins to bind again after their own, so it is not read from GL.
+  explicit HostGLScope(GLuint hostDrawFramebuffer);
   ~HostGLScope();
   HostGLScope(const HostGLScope&) = delete;
   HostGLScope& operator=(const HostGLScope&) = delete;
@@ -32,9 +35,10 @@ constexpr GLuint kTrackedUnits = 32;
 
 void ActiveTexture(GLuint unit);
 GLuint ActiveTexture();
-// Binds `texture` on `unit`; a host sampler object bound on the unit is replaced by none while we
-// use it, so the texture's own filtering applies.
 void BindTexture(GLuint unit, GLuint texture);
+// Replaces a sampler object the host left bound on `unit` by none while the scope is open, so a
+// texture read there with the texture functions uses its own filtering (HostGLScope restores it).
+void ResetSampler(GLuint unit);
 GLuint BoundTexture(GLuint unit);
 // Binds on the active unit.
 void BindTexture(GLuint texture);
@@ -54,10 +58,14 @@ void UseProgram(GLuint program);
 void BindVertexArray(GLuint vao);
 GLuint VertexArray();
 
-// GL_ARRAY_BUFFER, GL_PIXEL_PACK_BUFFER or GL_PIXEL_UNPACK_BUFFER (element array buffers are part
-// of the bound vertex array and are not tracked).
+// GL_ARRAY_BUFFER, GL_PIXEL_PACK_BUFFER, GL_PIXEL_UNPACK_BUFFER or GL_TRANSFORM_FEEDBACK_BUFFER
+// (element array buffers are part of the bound vertex array and are not tracked).
 void BindBuffer(GLenum target, GLuint buffer);
 GLuint BoundBuffer(GLenum target);
+// glBindBufferBase, which also sets the target's general binding (tracked like BindBuffer).
+void BindBufferBase(GLenum target, GLuint index, GLuint buffer);
+
+void BindTransformFeedback(GLuint feedback);
 
 // Pixel-store values (GL_PACK_* and GL_UNPACK_*).
 void PixelStore(GLenum parameter, GLint value);
@@ -78,6 +86,7 @@ void DeleteTexture(GLuint& texture);
 void DeleteFramebuffer(GLuint& fbo);
 void DeleteBuffer(GLuint& buffer);
 void DeleteVertexArray(GLuint& vao);
+void DeleteTransformFeedback(GLuint& feedback);
 
 // Unpack state for an upload from client memory: no unpack buffer, tight rows, no skips, the given
 // alignment. Restored when the enclosing scope closes (or right away outside a scope).

@@ -181,7 +181,7 @@ uint32_t Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
   {
     // Whatever happens in the frame, the host gets its GL state back as it was, and a frame that
     // throws answers FF_FAIL; the next frame starts afresh.
-    ffglex::HostGLScope hostState;
+    ffglex::HostGLScope hostState(frame ? frame->HostFBO : 0);
     try {
       shader.Use();
       SendDefaultUniforms();

@@ -66,7 +66,10 @@ void FXBase::SetupEffect(const std::string& effectCode, bool make3D, int default
   genericInertia_ = effectCode.find("bodyVel") == std::string::npos &&
                     effectCode.find("inertia") == std::string::npos;
 
-  if (make3D) AddParam(ParamRange::Create("Studio_3D", 0.0f, {0.0f, 1.0f}));
+  if (make3D) {
+    AddParam(ParamRange::Create("Studio_3D", 0.0f, {0.0f, 1.0f}));
+    variants_.AddSwitch("FX_STUDIO_ON", "Studio_3D");
+  }
   AddParam(ParamRange::Create("Debris", 0.35f, {0.0f, 1.0f}));
   AddParam(ParamRange::Create("Collide", 1.0f, {0.0f, 1.0f}));
   AddParam(ParamRange::Create("Ground", 1.0f, {0.0f, 1.0f}));
@@ -93,7 +96,8 @@ void FXBase::SetupEffect(const std::string& effectCode, bool make3D, int default
   switches.make3D = make3D;
   switches.motionReveal = genericMotionReveal_;
   switches.brand = brandFlag_;
-  SetFragmentShader(AssembleMainProgram(effectCode, switches));
+  mainText_ = AssembleMainProgram(effectCode, switches);
+  SetFragmentShader(variants_.KitPrefix() + mainText_);
   if (preFlag_) preText_ = AssemblePreProgram(effectCode);
   if (stateFlag_) stateText_ = AssembleStateProgram(effectCode);
 }
@@ -104,7 +108,9 @@ uint32_t FXBase::Init() {
       (!stateFlag_ || stateStage_.Compile(VertexProgram(), BuildProgramText(stateText_))) &&
       (!preFlag_ || preStage_.Compile(VertexProgram(), BuildProgramText(preText_))) &&
       (history_.count < 1 || historyStage_.Compile()) && physics_.CompilePhysics() && stabilise_.Compile() &&
-      fields_.CompileSmoothing() && (!genericInertia_ || physics_.CompileInertiaPrefilter());
+      fields_.CompileSmoothing() && (!genericInertia_ || physics_.CompileInertiaPrefilter()) &&
+      variants_.Compile(VertexProgram(), [this](const std::string& code) { return BuildProgramText(code); },
+                        mainText_, shader);
   return ok ? FF_SUCCESS : FF_FAIL;
 }
 
@@ -247,58 +253,90 @@ FXBase::MainTarget FXBase::ChooseMainTarget(const FrameContext& ctx) {
 
 void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   using ffglex::ScopedSamplerActivation;
-  shader.Use();
-  ScopedSamplerActivation unit0(kInputUnit, ctx.input);
-  ScopedSamplerActivation unit1(kMaskUnit, fields_.MaskTexture());
-  ScopedSamplerActivation unit3(kMotionUnit, motionFieldFlag_ ? fields_.MotionTexture() : 0);
-  ScopedSamplerActivation unit5(kPhysUnit, physics_.PhysTexture());
-  ScopedSamplerActivation unit6(kRevealUnit, genericMotionReveal_ ? stabilise_.RevealTexture() : 0);
-  ScopedSamplerActivation unit15(kInertiaUnit,
-                                 genericInertia_ && ctx.inertiaPrefilter ? physics_.InertiaTexture() : 0);
-  shader.Set("inputTexture", int(kInputUnit));
-  shader.Set("maskField", int(kMaskUnit));
-  shader.Set("motionField", int(kMotionUnit));
-  shader.Set("physField", int(kPhysUnit));
-  shader.Set("revealField", int(kRevealUnit));
-  shader.Set("inertiaField", int(kInertiaUnit));
-  shader.Set("maxUV", ctx.maxU, ctx.maxV);
-  shader.Set("fieldTexel", 1.0f / float(fieldSize_.width), 1.0f / float(fieldSize_.height));
-  if (target == MainTarget::kScaled) shader.Set("resolution", float(ctx.scaledWidth), float(ctx.scaledHeight));
-  shader.Set("beatClock", beat_.Advance(GetBarPhase()));
-  if (genericInertia_) shader.Set("fxInertiaPre", ctx.inertiaPrefilter ? 1.0f : 0.0f);
-
+  std::vector<ffglex::Shader*> programs =
+      variants_.Select([this](const std::string& name) { return ParamValue(name, 0.0f); });
+  if (programs.empty()) programs.push_back(&shader);
+  // A texture is bound only for a sampler one of this frame's programs reads: every unit touched
+  // is a piece of host state to read and put back.
+  const auto reads = [&programs](const char* sampler) {
+    for (ffglex::Shader* program : programs)
+      if (program->Location(sampler) >= 0) return true;
+    return false;
+  };
+  std::optional<ScopedSamplerActivation> fieldUnits[6];
+  const struct {
+    const char* sampler;
+    GLuint unit;
+    GLuint texture;
+  } framework[] = {
+      {"inputTexture", kInputUnit, ctx.input},
+      {"maskField", kMaskUnit, fields_.MaskTexture()},
+      {"motionField", kMotionUnit, motionFieldFlag_ ? fields_.MotionTexture() : 0},
+      {"physField", kPhysUnit, physics_.PhysTexture()},
+      {"revealField", kRevealUnit, genericMotionReveal_ ? stabilise_.RevealTexture() : 0},
+      {"inertiaField", kInertiaUnit, genericInertia_ && ctx.inertiaPrefilter ? physics_.InertiaTexture() : 0},
+  };
+  for (size_t i = 0; i < 6; ++i)
+    if (reads(framework[i].sampler)) fieldUnits[i].emplace(framework[i].unit, framework[i].texture);
   // Optional passes: bound only while they ran this frame; released in reverse order.
   std::optional<ScopedSamplerActivation> preUnit, stateUnit;
   std::optional<ScopedSamplerActivation> echoUnits[kMaxHistorySlots];
-  if (preFlag_ && preStage_.Ready()) {
-    preUnit.emplace(kPreUnit, preStage_.Texture());
-    shader.Set("preTex", int(kPreUnit));
-    shader.Set("preTexel", 1.0f / float(preStage_.Size().width), 1.0f / float(preStage_.Size().height));
+  const bool pre = preFlag_ && preStage_.Ready();
+  const bool state = stateFlag_ && stateStage_.Ready();
+  const bool echoes = history_.count > 0 && historyStage_.Ready();
+  if (pre) preUnit.emplace(kPreUnit, preStage_.Texture());
+  if (state) stateUnit.emplace(kStateUnit, stateStage_.Texture());
+  float ages[kMaxHistorySlots] = {};
+  for (int i = 0; echoes && i < kMaxHistorySlots; ++i) {
+    echoUnits[i].emplace(kEchoUnit + GLuint(i), historyStage_.EchoTexture(i));
+    ages[i] = historyStage_.EchoAge(i, ctx.hostTime);
   }
-  if (stateFlag_ && stateStage_.Ready()) {
-    stateUnit.emplace(kStateUnit, stateStage_.Texture());
-    shader.Set("stateTex", int(kStateUnit));
-    shader.Set("stateTexel", 1.0f / float(stateStage_.Size().width), 1.0f / float(stateStage_.Size().height));
-    shader.Set("stateDt", stateStage_.Dt());
-  }
-  if (history_.count > 0) {
-    // Without slots this frame the effect is told there are none.
-    const bool ready = historyStage_.Ready();
-    float ages[kMaxHistorySlots] = {};
-    for (int i = 0; ready && i < kMaxHistorySlots; ++i) {
-      echoUnits[i].emplace(kEchoUnit + GLuint(i), historyStage_.EchoTexture(i));
-      shader.Set("echoTex" + std::to_string(i), int(kEchoUnit) + i);
-      ages[i] = historyStage_.EchoAge(i, ctx.hostTime);
-    }
-    shader.Set("echoAge", ages[0], ages[1], ages[2], ages[3]);
-    shader.Set("echoCount", ready ? history_.count : 0);
-  }
+  const float beatClock = beat_.Advance(GetBarPhase());
 
-  if (brandFlag_) BeginBrandPass(shader.GetGLID());
-  SendEffectUniforms();
-  quad.Draw();
+  for (ffglex::Shader* program : programs) {
+    mainProgram_ = program;
+    program->Use();
+    // The kit sent its uniforms to its own program; the other variants get them here.
+    if (program != &shader) SendKitUniforms(*program);
+    program->Set("inputTexture", int(kInputUnit));
+    program->Set("maskField", int(kMaskUnit));
+    program->Set("motionField", int(kMotionUnit));
+    program->Set("physField", int(kPhysUnit));
+    program->Set("revealField", int(kRevealUnit));
+    program->Set("inertiaField", int(kInertiaUnit));
+    program->Set("maxUV", ctx.maxU, ctx.maxV);
+    program->Set("fieldTexel", 1.0f / float(fieldSize_.width), 1.0f / float(fieldSize_.height));
+    if (target == MainTarget::kScaled) program->Set("resolution", float(ctx.scaledWidth), float(ctx.scaledHeight));
+    program->Set("beatClock", beatClock);
+    if (genericInertia_) program->Set("fxInertiaPre", ctx.inertiaPrefilter ? 1.0f : 0.0f);
+    if (pre) {
+      program->Set("preTex", int(kPreUnit));
+      program->Set("preTexel", 1.0f / float(preStage_.Size().width), 1.0f / float(preStage_.Size().height));
+    }
+    if (state) {
+      program->Set("stateTex", int(kStateUnit));
+      program->Set("stateTexel", 1.0f / float(stateStage_.Size().width), 1.0f / float(stateStage_.Size().height));
+      program->Set("stateDt", stateStage_.Dt());
+    }
+    if (history_.count > 0) {
+      // Without slots this frame the effect is told there are none.
+      for (int i = 0; echoes && i < kMaxHistorySlots; ++i) program->Set("echoTex" + std::to_string(i), int(kEchoUnit) + i);
+      program->Set("echoAge", ages[0], ages[1], ages[2], ages[3]);
+      program->Set("echoCount", echoes ? history_.count : 0);
+    }
+    if (brandFlag_) {
+      if (program == programs.front()) {
+        BeginBrandPass(program->GetGLID());
+      } else {
+        RepeatBrandPass(program->GetGLID());
+      }
+    }
+    SendEffectUniforms();
+    quad.Draw();
+  }
   AfterEffectDraw();
   if (brandFlag_) EndBrandPass();
+  mainProgram_ = &shader;
 }
 
 void FXBase::BlitScaledTarget(const FrameContext& ctx) {
@@ -315,6 +353,9 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   const FFGLViewportStruct& declared = GetViewport();
   if (!AllocateFields(FieldSizeFor(int(declared.width), int(declared.height)))) return FF_FAIL;
 
+  // The host's input is read with the texture functions, always on the input unit; a sampler
+  // object the host left there must not change how.
+  ffglex::glstate::ResetSampler(kInputUnit);
   FrameContext ctx = BeginFrameContext(*input);
   perfLog_.BeginFrame();
   const GLuint hostDraw = ffglex::glstate::DrawFramebuffer();
@@ -355,6 +396,8 @@ void FXBase::Clean() {
   scaledMain_.Release();
   fieldSize_ = TargetSize{};
   perfLog_.Release();
+  variants_.Release();
+  mainProgram_ = &shader;
 }
 
 }  // namespace fx

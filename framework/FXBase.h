@@ -17,6 +17,7 @@
 #include "FrameContext.h"
 #include "FramePerfLog.h"
 #include "HistoryStage.h"
+#include "MainProgramVariants.h"
 #include "OptionalPassSettings.h"
 #include "PassDraw.h"
 #include "PhysicsStage.h"
@@ -41,6 +42,9 @@ class FXBase : public ffglqs::Effect {
   virtual void OnFieldsReady() {}
   virtual void BeginBrandPass(uint32_t mainProgram) { (void)mainProgram; }
   virtual void EndBrandPass() {}
+  // When the main pass draws with more than one program (MainProgramVariants.h): called for each
+  // further program, after BeginBrandPass ran for the first one in the same frame.
+  virtual void RepeatBrandPass(uint32_t mainProgram) { (void)mainProgram; }
 
   // Read-only configuration, fixed once SetupEffect has run.
   int DefaultDebrisMaterial() const { return defaultDebrisMaterial_; }
@@ -86,6 +90,18 @@ class FXBase : public ffglqs::Effect {
   void SetBrandFlag() { brandFlag_ = true; }
   void SetMotionFieldFlag() { motionFieldFlag_ = true; }
 
+  // Main program variants (MainProgramVariants.h), declared before SetupEffect. A switch: the body
+  // compiles its feature only `#if macro`, and the variant with the macro 0 draws while the
+  // parameter is at or below 0.001. The split: the body draws its overlays only `#if FX_PASS !=
+  // 1` and defines `bool fxOverlayNearby(vec2 uv)`, true wherever an overlay may have ink; the
+  // frame is then drawn by a background pass over every pixel and an overlay pass near overlays.
+  void AddVariantSwitch(std::string macro, std::string parameter) {
+    variants_.AddSwitch(std::move(macro), std::move(parameter));
+  }
+  void EnableOverlaySplit() { variants_.EnableSplit(); }
+  // The main program being drawn, for the hooks that set its uniforms.
+  ffglex::Shader& MainProgram() { return *mainProgram_; }
+
   // Registers the framework parameters, sets display names and assembles the program texts.
   void SetupEffect(const std::string& effectCode, bool make3D, int defaultDebrisMaterial,
                    int scopePreset);
@@ -126,6 +142,9 @@ class FXBase : public ffglqs::Effect {
   StateSettings state_;
   std::string preText_;
   std::string stateText_;
+  std::string mainText_;  // the assembled main program, before a variant's prefix
+  MainProgramVariants variants_;
+  ffglex::Shader* mainProgram_ = &shader;
   BeatClock beat_;
 
   FieldStage fields_;

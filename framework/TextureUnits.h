@@ -1,4 +1,7 @@
-// Texture units of the main pass, shared by the PRE and STATE passes for the same textures.
+// Texture units of the main pass, shared by the PRE and STATE passes for the same textures. The
+// host's input is always read on unit 0 (the one unit whose sampler binding the frame resets);
+// the units a default frame needs come first, so a frame touches as few of the host's units as it
+// can (each one touched is read once and put back).
 #pragma once
 
 #include <GL/glew.h>
@@ -7,12 +10,14 @@ namespace fx {
 
 constexpr GLuint kInputUnit = 0;
 constexpr GLuint kMaskUnit = 1;
-constexpr GLuint kMotionUnit = 3;
-constexpr GLuint kPreUnit = 4;
-constexpr GLuint kPhysUnit = 5;
+constexpr GLuint kBrandAtlasUnit = 2;
+constexpr GLuint kBrandLogoUnit = 3;
+constexpr GLuint kPhysUnit = 4;
+constexpr GLuint kMotionUnit = 5;
 constexpr GLuint kRevealUnit = 6;
+constexpr GLuint kPreUnit = 7;
 constexpr GLuint kStateUnit = 8;
 constexpr GLuint kEchoUnit = 9;  // echoTex0; echoTex1..3 follow
-constexpr GLuint kInertiaUnit = 15;
+constexpr GLuint kInertiaUnit = 13;
 
 }  // namespace fx

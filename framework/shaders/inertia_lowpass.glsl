@@ -9,7 +9,7 @@ vec2 fxInertiaLowPass(sampler2D phys, vec2 uv, float aspYX) {
     float a = kGoldenAngle * float(k);
     float r = k == 0 ? 0.0 : kRadius * sqrt(float(k) / 8.0);
     float w = k == 0 ? 2.0 : 1.0;
-    sum += textureLod(phys, clamp(uv + vec2(cos(a) * r * aspYX, sin(a) * r), 0.0, 1.0), 0.0).ba * w;
+    sum += fxSample(phys, clamp(uv + vec2(cos(a) * r * aspYX, sin(a) * r), 0.0, 1.0)).ba * w;
     weights += w;
   }
   return sum / weights;

@@ -6,6 +6,7 @@ out vec4 fragColor;
 uniform sampler2D physTex;
 uniform float aspYX;
 
+#include "sampling.glsl"
 #include "inertia_lowpass.glsl"
 
 void main() { fragColor = vec4(fxInertiaLowPass(physTex, uv, aspYX), 0.0, 1.0); }

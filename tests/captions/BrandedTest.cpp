@@ -9,9 +9,13 @@
 #include "CaptionTestSupport.h"
 #include "FXBase.h"
 #include "TestHost.h"
+#include "TextureUnits.h"
 
 namespace brandsrc {
 extern const char brand[];
+}
+namespace fxsrc {
+extern const char sampling[];
 }
 
 using namespace brand;
@@ -189,7 +193,7 @@ class BrandedPassTest : public ::testing::Test {
                                  "uniform vec2 resolution;\n"
                                  "float ASPECT() { return resolution.x / max(resolution.y, 1.0); }\n"
                                  "vec2 toP(vec2 uv) { return vec2(uv.x * ASPECT(), uv.y); }\n") +
-                             brandsrc::brand +
+                             fxsrc::sampling + brandsrc::brand +
                              "void main() { fragColor = brandScreen(vec4(brandInk(0, i_uv) + "
                              "brandW(15)), i_uv) + texture(brandLogo, i_uv); }\n";
     program = std::make_unique<captiontest::TestProgram>(text);
@@ -255,19 +259,19 @@ TEST_F(BrandedPassTest, SetsUniformsAndBindsUnits) {
 
   SettledPass(e);
   EXPECT_EQ(UniformInt("brandLines"), 16);
-  EXPECT_EQ(UniformInt("brandTex"), 14);
-  EXPECT_EQ(UniformInt("brandLogo"), 13);
+  EXPECT_EQ(UniformInt("brandTex"), int(fx::kBrandAtlasUnit));
+  EXPECT_EQ(UniformInt("brandLogo"), int(fx::kBrandLogoUnit));
   EXPECT_EQ(ActiveUnit(), GL_TEXTURE1);
-  EXPECT_EQ(BoundOn(GL_TEXTURE14), e.Atlas().Texture());
-  EXPECT_EQ(BoundOn(GL_TEXTURE13), e.Logo().Texture());
+  EXPECT_EQ(BoundOn(GL_TEXTURE0 + fx::kBrandAtlasUnit), e.Atlas().Texture());
+  EXPECT_EQ(BoundOn(GL_TEXTURE0 + fx::kBrandLogoUnit), e.Logo().Texture());
   EXPECT_EQ(UniformVec4("brandLogoInfo"), (std::array<float, 4>{1.0f, 4.0f, 3.0f, 0.75f}));
   EXPECT_EQ(UniformVec4("brandLogoPos"), (std::array<float, 4>{-0.25f, 0.5f, 2.0f, 2.0f}));
   EXPECT_FLOAT_EQ(UniformVec4("brandRow[15]")[1], 960.0f / 1024);
   EXPECT_GT(UniformVec4("brandRow[15]")[3], 0.0f);
 
   e.EndBrandPass();
-  EXPECT_EQ(BoundOn(GL_TEXTURE14), 0u);
-  EXPECT_EQ(BoundOn(GL_TEXTURE13), 0u);
+  EXPECT_EQ(BoundOn(GL_TEXTURE0 + fx::kBrandAtlasUnit), 0u);
+  EXPECT_EQ(BoundOn(GL_TEXTURE0 + fx::kBrandLogoUnit), 0u);
   EXPECT_EQ(ActiveUnit(), GL_TEXTURE1);
 
   // A GL clean-up frees the atlas and the logo; the next frame shows the same again.
@@ -291,7 +295,7 @@ TEST_F(BrandedPassTest, NoCaptionsAndMissingLogoParametersReadAsDefaults) {
   e.BeginBrandPass(program->Id());
   EXPECT_EQ(UniformInt("brandLines"), 0);
   EXPECT_NE(e.Atlas().Texture(), 0u);
-  EXPECT_EQ(BoundOn(GL_TEXTURE14), e.Atlas().Texture());
+  EXPECT_EQ(BoundOn(GL_TEXTURE0 + fx::kBrandAtlasUnit), e.Atlas().Texture());
   for (int k = 0; k < 16; ++k) {
     const std::string name = "brandRow[" + std::to_string(k) + "]";
     EXPECT_EQ(UniformVec4(name.c_str()), (std::array<float, 4>{0, 0, 0, 0})) << k;
