@@ -17,8 +17,8 @@ class Effect : public Plugin {
 };
 
 // The first input texture of a frame record, or null when the host sent none or a record that
-// cannot describe a texture (no name, no allocated size, or one beyond GL_MAX_TEXTURE_SIZE).
-// Needs the GL context.
-const ffgl::FFGLTextureStruct* FirstInput(const ffgl::ProcessOpenGLStruct* frame);
+// cannot describe a texture (no name, no allocated size, or a side beyond `maxTextureSize`, the
+// context's GL_MAX_TEXTURE_SIZE).
+const ffgl::FFGLTextureStruct* FirstInput(const ffgl::ProcessOpenGLStruct* frame, int maxTextureSize);
 
 }  // namespace ffglqs
