@@ -200,10 +200,7 @@ class Soak {
   void EventsBefore(int frame) {
     const int k = frame - 1;
     if (k == 0) return;
-    // Re-initialisations fall half-way through a checkpoint period, so one comes before the
-    // checkpoint: the driver compiling every program again raises the C heap's high-water mark
-    // once, and that is not growth.
-    if (k % s_.reinitEvery == s_.checkpoint / 2 % s_.reinitEvery) {
+    if (k % s_.reinitEvery == 0) {
       for (auto& instance : instances_) instance->Deinstantiate();
       Instantiate();
     }
@@ -296,10 +293,6 @@ SoakSchedule SoakSchedule::Short() {
   s.textEvery = 20;
   s.resizeEvery = 50;
   s.reinitEvery = 100;
-  // A wide strip: the plug-in's fields are sized by the aspect ratio, not the output size, and a
-  // flat one keeps the run short.
-  s.width = 320;
-  s.height = 32;
   return s;
 }
 
