@@ -1,6 +1,8 @@
 // ffglqs::Effect.
 #include "Effect.h"
 
+#include <algorithm>
+
 #include "HostGLState.h"
 #include "ScopedBindings.h"
 
@@ -25,15 +27,19 @@ const std::string& Effect::FragmentHeader() const {
   return text;
 }
 
-const FFGLTextureStruct* FirstInput(const ProcessOpenGLStruct* frame) {
+const FFGLTextureStruct* FirstInput(const ProcessOpenGLStruct* frame, int maxTextureSize) {
   if (!frame || frame->numInputTextures < 1 || !frame->inputTextures) return nullptr;
   const FFGLTextureStruct* t = frame->inputTextures[0];
   if (!t || t->Handle == 0 || t->HardwareWidth == 0 || t->HardwareHeight == 0) return nullptr;
+  // No texture is larger than the GL allows: a record that says otherwise cannot be trusted, and
+  // targets sized after it could not be made.
+  const uint32_t maxSide = uint32_t(std::max(0, maxTextureSize));
+  if (t->HardwareWidth > maxSide || t->HardwareHeight > maxSide) return nullptr;
   return t;
 }
 
 uint32_t Effect::Render(ProcessOpenGLStruct* frame) {
-  const FFGLTextureStruct* input = FirstInput(frame);
+  const FFGLTextureStruct* input = FirstInput(frame, GetMaxTextureSize());
   if (!input) return FF_FAIL;
   ffglex::glstate::ResetSampler(0);
   ffglex::ScopedSamplerActivation bind(0, input->Handle);

@@ -16,7 +16,9 @@ class Effect : public Plugin {
   uint32_t Render(ffgl::ProcessOpenGLStruct* frame) override;
 };
 
-// The first input texture of a frame record, or null when the host sent none.
-const ffgl::FFGLTextureStruct* FirstInput(const ffgl::ProcessOpenGLStruct* frame);
+// The first input texture of a frame record, or null when the host sent none or a record that
+// cannot describe a texture (no name, no allocated size, or a side beyond `maxTextureSize`, the
+// context's GL_MAX_TEXTURE_SIZE).
+const ffgl::FFGLTextureStruct* FirstInput(const ffgl::ProcessOpenGLStruct* frame, int maxTextureSize);
 
 }  // namespace ffglqs

@@ -180,8 +180,10 @@ void Restore(State& s) {
 }  // namespace
 
 HostGLScope::HostGLScope(GLuint hostDrawFramebuffer) : HostGLScope() {
+  // 0 may be a host that leaves the field unset with a framebuffer of its own bound: then the
+  // binding is read from GL when it is first needed, as in any other call.
   Tracked<GLuint>& draw = static_cast<Open*>(platform::ThreadSlot())->state.drawFbo;
-  if (outermost_ && !draw.captured) {
+  if (outermost_ && !draw.captured && hostDrawFramebuffer != 0) {
     draw.host = draw.current = hostDrawFramebuffer;
     draw.captured = true;
   }

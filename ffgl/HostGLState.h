@@ -18,7 +18,8 @@ class HostGLScope {
  public:
   HostGLScope();
   // For a frame: the host's draw framebuffer is the one it passed (HostFBO), which the FFGL
-  // interface asks plug-ins to bind again after their own, so it is not read from GL.
+  // interface asks plug-ins to bind again after their own, so it is not read from GL (unless it
+  // is 0, which hosts that do not fill the field pass too).
   explicit HostGLScope(GLuint hostDrawFramebuffer);
   ~HostGLScope();
   HostGLScope(const HostGLScope&) = delete;

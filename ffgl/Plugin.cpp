@@ -109,6 +109,9 @@ std::string Plugin::BuildProgramText(const std::string& code) const {
 
 uint32_t Plugin::InitGL(const FFGLViewportStruct& viewport) {
   ffglex::HostGLScope hostState;
+  GLint maxTextureSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+  maxTextureSize_ = maxTextureSize;
   bool ok = false;
   try {
     ok = shader.Compile(VertexProgram(), BuildProgramText(fragmentCode_)) && quad.Initialise() &&

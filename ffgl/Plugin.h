@@ -75,6 +75,8 @@ class Plugin {
   uint32_t GetMinInputs() const { return minInputs_; }
   uint32_t GetMaxInputs() const { return maxInputs_; }
   bool IsGLInitialised() const { return glInitialised_; }
+  // GL_MAX_TEXTURE_SIZE of the context, read once at InitGL (0 before).
+  int GetMaxTextureSize() const { return maxTextureSize_; }
 
   const host::PluginClock& GetClock() const { return clock_; }
   double GetHostTime() const { return hostTime_; }
@@ -109,6 +111,7 @@ class Plugin {
   ffgl::FFGLViewportStruct viewport_{0, 0, 0, 0};
   bool connected_ = false;
   bool glInitialised_ = false;
+  int maxTextureSize_ = 0;
 };
 
 }  // namespace ffglqs

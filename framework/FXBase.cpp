@@ -396,7 +396,7 @@ void FXBase::BlitScaledTarget(const FrameContext& ctx) {
 }
 
 uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
-  const FFGLTextureStruct* input = ffglqs::FirstInput(frame);
+  const FFGLTextureStruct* input = ffglqs::FirstInput(frame, GetMaxTextureSize());
   if (!input) return FF_FAIL;
   const FFGLViewportStruct& declared = GetViewport();
   if (!AllocateFields(FieldSizeFor(int(declared.width), int(declared.height)))) return FF_FAIL;

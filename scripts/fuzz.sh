@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer + UndefinedBehaviourSanitizer) in
 # build/fuzz and runs each for the given number of seconds (default 60), starting from its seeds:
-# the embedded fonts and the installed fonts, their naming tables, caption texts and small
-# pictures. Usage: scripts/fuzz.sh [seconds] [target...]. A crash stops the run with its input
-# saved in build/fuzz/artifacts/; turn it into a small fixture run by the normal tests.
+# the embedded fonts and the installed fonts, their naming tables, caption texts, small pictures
+# and plugMain call sequences. Usage: scripts/fuzz.sh [seconds] [target...]. A crash stops the run
+# with its input saved in build/fuzz/artifacts/; turn it into a small fixture run by the normal
+# tests (plugMain sequences: tests/fuzz/regressions/plugmain, replayed by plugmain_regressions).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -41,6 +42,8 @@ for path in sys.argv[2:]:
             open(os.path.join(out, os.path.basename(path) + '.name'), 'wb').write(data[off:off + length])
 PY
 
+# Mesa's software rasteriser keeps allocations until unload (the GL targets).
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 mkdir -p "$build/artifacts"
 status=0
 for line in "${manifest[@]}"; do
@@ -50,6 +53,7 @@ for line in "${manifest[@]}"; do
   corpus=$build/corpus/$name
   mkdir -p "$corpus"
   echo "fuzz: $name for ${seconds}s"
+  # Fields after the name are seed folders and the target's own flags (later flags win).
   if ! "$build/$name" -max_total_time="$seconds" -max_len=400000 -timeout=10 -rss_limit_mb=3072 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" "$corpus" "${fields[@]:1}" \
       >"$build/$name.log" 2>&1; then
@@ -57,7 +61,8 @@ for line in "${manifest[@]}"; do
     tail -n 40 "$build/$name.log"
     status=1
   else
-    grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$build/$name.log" | sed "s/^/fuzz: $name /"
+    grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec|^stat::peak_rss_mb' "$build/$name.log" |
+      sed "s/^/fuzz: $name /"
   fi
 done
 exit $status

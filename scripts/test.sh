@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the Linux suites (ASan+UBSan build) through CTest, the
-# export check of the shipped .so, the Windows DLL under Wine, the release packages, and each
-# fuzz target for 30 seconds.
+# export check of the shipped .so, the Windows DLL under Wine, the release packages, each fuzz
+# target for 30 seconds and the short soak (memory and GL objects flat over 300 frames).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,4 +15,5 @@ bash scripts/check-exports.sh build/release/Qor_PinpointBox.so
 bash scripts/test-windows.sh
 bash scripts/test-package.sh
 bash scripts/fuzz.sh 30
+bash scripts/soak.sh --short
 echo "all tests passed"

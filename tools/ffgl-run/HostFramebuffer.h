@@ -1,9 +1,12 @@
-// The host's RGBA8 framebuffer that the plug-in renders into (passed as HostFBO).
+// The host's RGBA8 framebuffer that the plug-in renders into (passed as HostFBO); its texture
+// can feed the next plug-in of a chain.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "ffgl/FFGLTypes.h"
 
 class HostFramebuffer {
  public:
@@ -14,6 +17,10 @@ class HostFramebuffer {
   HostFramebuffer& operator=(const HostFramebuffer&) = delete;
 
   uint32_t Name() const { return framebuffer_; }
+  // The colour texture, as an input record for a plug-in later in a chain.
+  ffgl::FFGLTextureStruct AsInput() const {
+    return {uint32_t(width_), uint32_t(height_), uint32_t(width_), uint32_t(height_), texture_};
+  }
 
   // Clears to transparent black, then leaves the framebuffer bound (draw and read) with the
   // viewport covering it, as hosts do before PROCESS_OPENGL.
