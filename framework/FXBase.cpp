@@ -225,11 +225,17 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   const GLuint source =
       RunFieldStages(*input, maxU, maxV, scale, scaledW, scaledH, inertiaPrefilter, viewport);
 
-  // [main] Into the scaled shared target below full scale, else straight into the host's.
+  // [main] Into the debris target when debris runs, else into the scaled shared target below
+  // full scale, else straight into the host's.
   PassTimes& times = PassTimes::Get();
   if (times.Enabled()) times.BeginStage(kMain);
-  const bool scaled = scale < 0.999f && BeginScaledTarget(scaledW, scaledH);
-  DrawMainPass(source, maxU, maxV, scaled, scaledW, scaledH, inertiaPrefilter);
+  const DebrisParams debris =
+      ResolveDebrisParams(ParamValue("Debris", 0.0f), ParamValue("Material", 0.0f), ParamValue("Collide", 1.0f),
+                          ParamValue("Ground", 1.0f), ParamValue("Inertia", 1.0f), defaultDebrisMaterial_);
+  const bool debrisOn = debris.row >= 0 && debris_.Prepare(scaledW, scaledH, viewport[2], viewport[3]);
+  if (debrisOn) debris_.BeginEffectTarget();
+  const bool scaled = !debrisOn && scale < 0.999f && BeginScaledTarget(scaledW, scaledH);
+  DrawMainPass(source, maxU, maxV, scaled || debrisOn, scaledW, scaledH, inertiaPrefilter);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(hostDraw));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(hostRead));
 
@@ -237,10 +243,15 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   if (times.Enabled()) times.BeginStage(kBlit);
   if (scaled) BlitScaledTarget(viewport);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  if (times.Enabled()) {
-    times.BeginStage(kDebris);
-    times.EndFrame();
+  // [debris] Simulation, atlas and the composite of the pieces into the host framebuffer.
+  if (times.Enabled()) times.BeginStage(kDebris);
+  if (debrisOn) {
+    const GLuint motion = motionFieldFlag_ ? fields_.MotionTexture() : 0;
+    const DebrisFields debrisFields{fields_.MaskTexture(), physics_.PhysTexture(),
+                                    motion ? motion : fields_.MaskTexture(), motion != 0};
+    debris_.Run(quad, debrisFields, debris, physics_.CurrentFrameStep(), viewport);
   }
+  if (times.Enabled()) times.EndFrame();
   return FF_SUCCESS;
 }
 
@@ -251,6 +262,7 @@ void FXBase::Clean() {
   blitProgram_.Release();
   blitLatch_ = false;
   scaledMain_.Release();
+  debris_.Release();
   fieldHeight_ = 0;
 }
 

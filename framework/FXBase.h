@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BeatClock.h"
+#include "DebrisStage.h"
 #include "Effect.h"
 #include "FieldStage.h"
 #include "PhysicsStage.h"
@@ -54,6 +55,8 @@ class FXBase : public ffglqs::Effect {
   uint32_t PhysFieldTexture() const;
   int FieldWidth() const;
   int FieldHeight() const;
+  // The debris particles, for tests.
+  DebrisStage& Debris() { return debris_; }
 
  protected:
   // Optional passes, switched on by an effect's constructor before SetupEffect.
@@ -96,6 +99,7 @@ class FXBase : public ffglqs::Effect {
   ffglex::Shader blitProgram_;
   bool blitLatch_ = false;
   SharedTargetHolder scaledMain_;
+  DebrisStage debris_;
   int fieldHeight_ = 0;
 };
 

@@ -1,0 +1,294 @@
+// Debris stage: preparation, simulation, atlas and the splatted composite.
+#include "DebrisStage.h"
+
+#include <string>
+
+#include "PassDraw.h"
+#include "ScopedBlendState.h"
+#include "TargetPair.h"
+
+namespace fxsrc {
+extern const char pass_vertex[];
+extern const char debris_common[];
+extern const char debris_sim[];
+extern const char debris_atlas[];
+extern const char debris_copy[];
+extern const char debris_geometry[];
+extern const char debris_piece[];
+extern const char debris_quad_vertex[];
+extern const char debris_splat[];
+extern const char debris_compose[];
+}  // namespace fxsrc
+
+namespace fx {
+
+using ffglex::ScopedSamplerActivation;
+
+namespace {
+constexpr float kFallbackAspect = 1.7778f;
+constexpr int kQuadVertices = 6;
+
+void DisableBlending(int buffers) {
+  for (int i = 0; i < buffers; ++i) glDisablei(GL_BLEND, GLuint(i));
+}
+
+// Splat blending: layers 0 and 1 "over" in draw order, 2 and 3 add the glow and keep the
+// largest shadow in alpha.
+void EnableSplatBlending() {
+  for (GLuint i = 0; i < GLuint(DebrisLayers::kLayers); ++i) {
+    glEnablei(GL_BLEND, i);
+    if (i < 2) {
+      glBlendFuncSeparatei(i, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glBlendEquationSeparatei(i, GL_FUNC_ADD, GL_FUNC_ADD);
+    } else {
+      glBlendFuncSeparatei(i, GL_ONE, GL_ONE, GL_ONE, GL_ONE);
+      glBlendEquationSeparatei(i, GL_FUNC_ADD, GL_MAX);
+    }
+  }
+}
+}  // namespace
+
+float DebrisStage::Aspect() const {
+  return effectHeight_ >= 1 ? float(effectWidth_) / float(effectHeight_) : kFallbackAspect;
+}
+
+bool DebrisStage::ProgramsReady() const {
+  return simProgram_.IsReady() && atlasProgram_.IsReady() && copyProgram_.IsReady() && splatProgram_.IsReady() &&
+         composeProgram_.IsReady();
+}
+
+bool DebrisStage::BuildPrograms() {
+  const std::string common = fxsrc::debris_common;
+  const std::string geometry = common + fxsrc::debris_geometry;
+  const std::string quadVertex = geometry + fxsrc::debris_quad_vertex;
+  std::string sim = common + fxsrc::debris_sim;
+  if (injectFailure_) sim += "\nnot a statement\n";
+  injectFailure_ = false;
+  return simProgram_.Compile(fxsrc::pass_vertex, sim) &&
+         atlasProgram_.Compile(fxsrc::pass_vertex, common + fxsrc::debris_atlas) &&
+         copyProgram_.Compile(fxsrc::pass_vertex, common + fxsrc::debris_copy) &&
+         splatProgram_.Compile(quadVertex, geometry + fxsrc::debris_piece + fxsrc::debris_splat) &&
+         composeProgram_.Compile(quadVertex, common + fxsrc::debris_compose);
+}
+
+void DebrisStage::ReleasePrograms() {
+  simProgram_.Release();
+  atlasProgram_.Release();
+  copyProgram_.Release();
+  splatProgram_.Release();
+  composeProgram_.Release();
+}
+
+bool DebrisStage::Prepare(int scaledWidth, int scaledHeight, int hostWidth, int hostHeight) {
+  if (scaledWidth <= 0 || scaledHeight <= 0 || hostWidth <= 0 || hostHeight <= 0) return false;
+  if (!ProgramsReady()) {
+    if (latch_) return false;
+    if (!BuildPrograms()) {
+      ReleasePrograms();
+      latch_ = true;
+      return false;
+    }
+  }
+  if (!effect_.Acquire(scaledWidth, scaledHeight)) return false;
+  if (!state_.Ready() && !state_.Allocate()) return false;
+  if (!layers_.Ensure(hostWidth, hostHeight)) return false;
+  if (!vao_) glGenVertexArrays(1, &vao_);
+  if (!vao_) return false;
+  effectWidth_ = scaledWidth;
+  effectHeight_ = scaledHeight;
+  return true;
+}
+
+void DebrisStage::BeginEffectTarget() const {
+  const ffglex::RenderTarget& target = effect_.Get()->target;
+  ClearTarget(target);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.GetFBOID());
+  glViewport(0, 0, target.GetWidth(), target.GetHeight());
+}
+
+void DebrisStage::Run(const ffglex::ScreenQuad& quad, const DebrisFields& fields, const DebrisParams& params,
+                      float frameStep, const GLint* viewport) {
+  Simulate(quad, fields, params, frameStep);
+  Composite(quad, kDebrisMaterials[params.row], frameStep, clock_.ptime, viewport);
+}
+
+void DebrisStage::Simulate(const ffglex::ScreenQuad& quad, const DebrisFields& fields, const DebrisParams& params,
+                           float frameStep) {
+  clock_.Advance(frameStep);
+  const DebrisMaterial& m = kDebrisMaterials[params.row];
+  const float aspect = Aspect();
+  ScopedBlendState blend;
+  DisableBlending(DebrisState::kStateTextures);
+  ffglex::ScopedViewport viewport(0, 0, DebrisState::kPieces, 1);
+  {
+    ScopedSamplerActivation effect(0, EffectTexture());
+    ScopedSamplerActivation s0(1, state_.Current(0));
+    ScopedSamplerActivation s1(2, state_.Current(1));
+    ScopedSamplerActivation s2(3, state_.Current(2));
+    ScopedSamplerActivation phys(4, fields.physField);
+    ScopedSamplerActivation field(5, fields.maskField);
+    ScopedSamplerActivation motion(6, fields.useMotion ? fields.motionField : fields.maskField);
+    ScopedSamplerActivation s3(7, state_.Current(3));
+    ffglex::Shader& p = simProgram_;
+    p.Use();
+    p.Set("fxTex", 0);
+    p.Set("s0Tex", 1);
+    p.Set("s1Tex", 2);
+    p.Set("s2Tex", 3);
+    p.Set("physTex", 4);
+    p.Set("fieldTex", 5);
+    p.Set("motionTex", 6);
+    p.Set("s3Tex", 7);
+    p.Set("useMotion", fields.useMotion ? 1.0f : 0.0f);
+    p.Set("dt", frameStep);
+    p.Set("amount", params.amount);
+    p.Set("inertia", params.inertia);
+    p.Set("seed", clock_.Seed());
+    p.Set("aspect", aspect);
+    p.Set("mG", m.mG);
+    p.Set("mTau", m.mTau);
+    p.Set("mInherit", m.mInherit);
+    p.Set("mPop", m.mPop);
+    p.Set("mSpin", m.mSpin);
+    p.Set("mLife", m.mLife);
+    p.Set("mSizeMin", m.mSizeMin);
+    p.Set("mSizeMax", m.mSizeMax);
+    p.Set("mSpawn", m.mSpawn);
+    p.Set("mDrip", m.mDrip);
+    p.Set("mTurb", m.mTurb);
+    p.Set("mSizeBy", m.mSizeBy);
+    p.Set("mRest", m.mRest);
+    p.Set("mFric", m.mFric);
+    p.Set("mCollide", params.collide * m.mCollide);
+    p.Set("mFloor", params.ground);
+    ffglex::ScopedFBOBinding bind(state_.OtherFramebuffer());
+    quad.Draw();
+  }
+  {
+    ScopedSamplerActivation effect(0, EffectTexture());
+    ScopedSamplerActivation previous(1, state_.CurrentAtlas().GetTextureID());
+    ScopedSamplerActivation s0(2, state_.OtherTexture(0));
+    ScopedSamplerActivation s2(3, state_.OtherTexture(2));
+    ffglex::Shader& p = atlasProgram_;
+    p.Use();
+    p.Set("fxTex", 0);
+    p.Set("prevAtlas", 1);
+    p.Set("s0Tex", 2);
+    p.Set("s2Tex", 3);
+    p.Set("aspect", aspect);
+    DrawInto(state_.OtherAtlas(), quad);
+  }
+  state_.Flip();
+}
+
+void DebrisStage::Composite(const ffglex::ScreenQuad& quad, const DebrisMaterial& material, float frameStep,
+                            float ptime, const GLint* viewport) {
+  const float aspect = Aspect();
+  ScopedBlendState blend;
+  ffglex::ScopedViewport hostViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  DebrisCompositeInputs inputs(*this);
+
+  // The effect output everywhere; the quads below overwrite what the pieces reach.
+  DisableBlending(1);
+  copyProgram_.Use();
+  copyProgram_.Set("fxTex", 0);
+  copyProgram_.Set("viewRect", float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3]));
+  quad.Draw();
+  if (!layers_.Ensure(viewport[2], viewport[3])) return;
+
+  ffglex::ScopedVAOBinding vao(vao_);
+  {
+    ffglex::ScopedFBOBinding bind(layers_.Framebuffer());
+    ffglex::ScopedViewport layerViewport(0, 0, layers_.Width(), layers_.Height());
+    ffglex::Shader& p = splatProgram_;
+    p.Use();
+    SetCompositeUniforms(p, material, aspect, frameStep, ptime);
+    p.Set("viewRect", 0.0f, 0.0f, float(layers_.Width()), float(layers_.Height()));
+    p.Set("pixel", 1.0f / float(layers_.Width()), 1.0f / float(layers_.Height()));
+    DisableBlending(DebrisLayers::kLayers);
+    p.Set("clearPass", 1);
+    DrawPieceQuads(p);
+    EnableSplatBlending();
+    p.Set("clearPass", 0);
+    DrawPieceQuads(p);
+  }
+
+  DisableBlending(1);
+  ScopedSamplerActivation front(6, layers_.Texture(0));
+  ScopedSamplerActivation back(7, layers_.Texture(1));
+  ScopedSamplerActivation glowFront(8, layers_.Texture(2));
+  ScopedSamplerActivation glowBack(9, layers_.Texture(3));
+  ffglex::Shader& p = composeProgram_;
+  p.Use();
+  SetCompositeUniforms(p, material, aspect, frameStep, ptime);
+  p.Set("frontLayer", 6);
+  p.Set("backLayer", 7);
+  p.Set("glowFrontLayer", 8);
+  p.Set("glowBackLayer", 9);
+  p.Set("viewRect", float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3]));
+  p.Set("pixel", 1.0f / float(viewport[2]), 1.0f / float(viewport[3]));
+  DrawPieceQuads(p);
+}
+
+void DebrisStage::DrawPieceQuads(ffglex::Shader& program) const {
+  program.Set("shadowQuads", 0);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, kQuadVertices, DebrisState::kPieces);
+  program.Set("shadowQuads", 1);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, kQuadVertices, DebrisState::kPieces);
+}
+
+void DebrisStage::Release() {
+  ReleasePrograms();
+  latch_ = false;
+  injectFailure_ = false;
+  effect_.Release();
+  state_.Release();
+  layers_.Release();
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  vao_ = 0;
+  clock_ = DebrisClock();
+  effectWidth_ = effectHeight_ = 0;
+}
+
+std::vector<GLuint> DebrisStage::TextureNames() const {
+  std::vector<GLuint> names = state_.TextureNames();
+  for (GLuint tex : layers_.TextureNames()) names.push_back(tex);
+  return names;
+}
+
+std::vector<GLuint> DebrisStage::FramebufferNames() const {
+  std::vector<GLuint> names = state_.FramebufferNames();
+  if (layers_.Framebuffer()) names.push_back(layers_.Framebuffer());
+  return names;
+}
+
+DebrisCompositeInputs::DebrisCompositeInputs(const DebrisStage& stage)
+    : effect_(0, stage.EffectTexture()),
+      atlas_(1, stage.State().CurrentAtlas().GetTextureID()),
+      s0_(2, stage.State().Current(0)),
+      s1_(3, stage.State().Current(1)),
+      s2_(4, stage.State().Current(2)),
+      s3_(5, stage.State().Current(3)) {}
+
+void SetCompositeUniforms(ffglex::Shader& p, const DebrisMaterial& m, float aspect, float frameStep, float ptime) {
+  p.Set("fxTex", 0);
+  p.Set("atlasTex", 1);
+  p.Set("s0Tex", 2);
+  p.Set("s1Tex", 3);
+  p.Set("s2Tex", 4);
+  p.Set("s3Tex", 5);
+  p.Set("aspect", aspect);
+  p.Set("lastDt", frameStep);
+  p.Set("ptime", ptime);
+  p.Set("mLife", m.mLife);
+  p.Set("mStretch", m.mStretch);
+  p.Set("mExpand", m.mExpand);
+  p.Set("mTwinkle", m.mTwinkle);
+  p.Set("mAdditive", m.mAdditive);
+  p.Set("mQuant", m.mQuant);
+  p.Set("mFlutA", m.mFlutA);
+  p.Set("mFlutW", m.mFlutW);
+  p.Set("mShape", m.mShape);
+}
+
+}  // namespace fx

@@ -1,0 +1,29 @@
+// Debris composite, per-pixel reference: every output pixel visits all 96 pieces in index order
+// and layers them itself. The shipped composite splats the pieces as quads instead; this
+// formulation is kept to check it against and to measure it.
+out vec4 fragColor;
+uniform vec4 viewRect;  // host viewport x, y, width, height
+
+void main() {
+  vec2 uv = (gl_FragCoord.xy - viewRect.xy) / viewRect.zw;
+  vec2 P = vec2(uv.x * aspect, uv.y);
+  vec4 front = vec4(0.0), back = vec4(0.0);
+  vec3 glowFront = vec3(0.0), glowBack = vec3(0.0);
+  float shadow = 0.0;
+  for (int i = 0; i < kPieces; ++i) {
+    PieceGeom g = pieceGeom(i);
+    shadow = max(shadow, pieceShadow(g, uv, P));
+    vec4 c;
+    vec3 glow;
+    bool inFront;
+    if (!debrisPiece(i, g, uv, c, glow, inFront)) continue;
+    if (inFront) {
+      glowFront += glow;
+      front = c + front * (1.0 - c.a);
+    } else {
+      glowBack += glow;
+      back = c + back * (1.0 - c.a);
+    }
+  }
+  fragColor = debrisOutput(texture(fxTex, uv), front, back, glowFront, glowBack, shadow);
+}
