@@ -1,6 +1,7 @@
 // Debris stage: preparation, simulation, atlas and the splatted composite.
 #include "DebrisStage.h"
 
+#include <algorithm>
 #include <string>
 
 #include "PassDraw.h"
@@ -12,11 +13,11 @@ extern const char pass_vertex[];
 extern const char debris_common[];
 extern const char debris_sim[];
 extern const char debris_atlas[];
-extern const char debris_copy[];
 extern const char debris_geometry[];
 extern const char debris_piece[];
 extern const char debris_quad_vertex[];
 extern const char debris_splat[];
+extern const char debris_clear[];
 extern const char debris_compose[];
 }  // namespace fxsrc
 
@@ -27,6 +28,8 @@ using ffglex::ScopedSamplerActivation;
 namespace {
 constexpr float kFallbackAspect = 1.7778f;
 constexpr int kQuadVertices = 6;
+
+int ShapeOf(const DebrisMaterial& m) { return std::clamp(m.mShape, 0, DebrisStage::kShapes - 1); }
 
 void DisableBlending(int buffers) {
   for (int i = 0; i < buffers; ++i) glDisablei(GL_BLEND, GLuint(i));
@@ -52,43 +55,49 @@ float DebrisStage::Aspect() const {
   return effectHeight_ >= 1 ? float(effectWidth_) / float(effectHeight_) : kFallbackAspect;
 }
 
-bool DebrisStage::ProgramsReady() const {
-  return simProgram_.IsReady() && atlasProgram_.IsReady() && copyProgram_.IsReady() && splatProgram_.IsReady() &&
-         composeProgram_.IsReady();
-}
-
-bool DebrisStage::BuildPrograms() {
+bool DebrisStage::BuildShared() {
   const std::string common = fxsrc::debris_common;
-  const std::string geometry = common + fxsrc::debris_geometry;
-  const std::string quadVertex = geometry + fxsrc::debris_quad_vertex;
+  const std::string quadVertex = common + fxsrc::debris_geometry + fxsrc::debris_quad_vertex;
   std::string sim = common + fxsrc::debris_sim;
   if (injectFailure_) sim += "\nnot a statement\n";
   injectFailure_ = false;
   return simProgram_.Compile(fxsrc::pass_vertex, sim) &&
          atlasProgram_.Compile(fxsrc::pass_vertex, common + fxsrc::debris_atlas) &&
-         copyProgram_.Compile(fxsrc::pass_vertex, common + fxsrc::debris_copy) &&
-         splatProgram_.Compile(quadVertex, geometry + fxsrc::debris_piece + fxsrc::debris_splat) &&
+         clearProgram_.Compile(quadVertex, common + fxsrc::debris_clear) &&
          composeProgram_.Compile(quadVertex, common + fxsrc::debris_compose);
+}
+
+bool DebrisStage::BuildSplat(int shape) {
+  // The shape is a constant of the program: the software rasteriser runs every branch of a
+  // uniform condition, so one program for all shapes would pay for all nine.
+  const std::string head = std::string(fxsrc::debris_common) + "#define DEBRIS_SHAPE " + std::to_string(shape) +
+                           "\n" + fxsrc::debris_geometry;
+  return splatPrograms_[shape].Compile(head + fxsrc::debris_quad_vertex,
+                                       head + fxsrc::debris_piece + fxsrc::debris_splat);
+}
+
+bool DebrisStage::EnsurePrograms(int shape) {
+  if (latch_) return false;
+  if ((!simProgram_.IsReady() && !BuildShared()) || (!splatPrograms_[shape].IsReady() && !BuildSplat(shape))) {
+    ReleasePrograms();
+    latch_ = true;
+    return false;
+  }
+  return true;
 }
 
 void DebrisStage::ReleasePrograms() {
   simProgram_.Release();
   atlasProgram_.Release();
-  copyProgram_.Release();
-  splatProgram_.Release();
+  clearProgram_.Release();
   composeProgram_.Release();
+  for (ffglex::Shader& p : splatPrograms_) p.Release();
 }
 
-bool DebrisStage::Prepare(int scaledWidth, int scaledHeight, int hostWidth, int hostHeight) {
+bool DebrisStage::Prepare(const DebrisMaterial& material, int scaledWidth, int scaledHeight, int hostWidth,
+                          int hostHeight) {
   if (scaledWidth <= 0 || scaledHeight <= 0 || hostWidth <= 0 || hostHeight <= 0) return false;
-  if (!ProgramsReady()) {
-    if (latch_) return false;
-    if (!BuildPrograms()) {
-      ReleasePrograms();
-      latch_ = true;
-      return false;
-    }
-  }
+  if (!EnsurePrograms(ShapeOf(material))) return false;
   if (!effect_.Acquire(scaledWidth, scaledHeight)) return false;
   if (!state_.Ready() && !state_.Allocate()) return false;
   if (!layers_.Ensure(hostWidth, hostHeight)) return false;
@@ -99,17 +108,23 @@ bool DebrisStage::Prepare(int scaledWidth, int scaledHeight, int hostWidth, int 
   return true;
 }
 
-void DebrisStage::BeginEffectTarget() const {
+void DebrisStage::BeginEffectTarget(GLuint mainProgram) {
   const ffglex::RenderTarget& target = effect_.Get()->target;
   ClearTarget(target);
   glBindFramebuffer(GL_FRAMEBUFFER, target.GetFBOID());
   glViewport(0, 0, target.GetWidth(), target.GetHeight());
+  if (mainProgram != mainProgram_) {
+    mainProgram_ = mainProgram;
+    mainClampLocation_ = glGetUniformLocation(mainProgram, "fxDebrisTarget");
+  }
+  if (mainClampLocation_ >= 0) glProgramUniform1f(mainProgram_, mainClampLocation_, 1.0f);
 }
 
 void DebrisStage::Run(const ffglex::ScreenQuad& quad, const DebrisFields& fields, const DebrisParams& params,
                       float frameStep, const GLint* viewport) {
+  if (mainClampLocation_ >= 0) glProgramUniform1f(mainProgram_, mainClampLocation_, 0.0f);
   Simulate(quad, fields, params, frameStep);
-  Composite(quad, kDebrisMaterials[params.row], frameStep, clock_.ptime, viewport);
+  Composite(kDebrisMaterials[params.row], frameStep, clock_.ptime, viewport);
 }
 
 void DebrisStage::Simulate(const ffglex::ScreenQuad& quad, const DebrisFields& fields, const DebrisParams& params,
@@ -181,36 +196,30 @@ void DebrisStage::Simulate(const ffglex::ScreenQuad& quad, const DebrisFields& f
   state_.Flip();
 }
 
-void DebrisStage::Composite(const ffglex::ScreenQuad& quad, const DebrisMaterial& material, float frameStep,
-                            float ptime, const GLint* viewport) {
+void DebrisStage::Composite(const DebrisMaterial& material, float frameStep, float ptime, const GLint* viewport) {
   const float aspect = Aspect();
+  const int shape = ShapeOf(material);
   ScopedBlendState blend;
   ffglex::ScopedViewport hostViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  CopyEffect(viewport);
+  if (!EnsurePrograms(shape) || !layers_.Ensure(viewport[2], viewport[3])) return;
+
   DebrisCompositeInputs inputs(*this);
-
-  // The effect output everywhere; the quads below overwrite what the pieces reach.
-  DisableBlending(1);
-  copyProgram_.Use();
-  copyProgram_.Set("fxTex", 0);
-  copyProgram_.Set("viewRect", float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3]));
-  quad.Draw();
-  if (!layers_.Ensure(viewport[2], viewport[3])) return;
-
   ffglex::ScopedVAOBinding vao(vao_);
   {
     ffglex::ScopedFBOBinding bind(layers_.Framebuffer());
     ffglex::ScopedViewport layerViewport(0, 0, layers_.Width(), layers_.Height());
-    ffglex::Shader& p = splatProgram_;
-    p.Use();
-    SetCompositeUniforms(p, material, aspect, frameStep, ptime);
-    p.Set("viewRect", 0.0f, 0.0f, float(layers_.Width()), float(layers_.Height()));
-    p.Set("pixel", 1.0f / float(layers_.Width()), 1.0f / float(layers_.Height()));
+    auto drawQuads = [&](ffglex::Shader& p) {
+      p.Use();
+      SetCompositeUniforms(p, material, aspect, frameStep, ptime);
+      p.Set("viewRect", 0.0f, 0.0f, float(layers_.Width()), float(layers_.Height()));
+      p.Set("pixel", 1.0f / float(layers_.Width()), 1.0f / float(layers_.Height()));
+      DrawPieceQuads(p);
+    };
     DisableBlending(DebrisLayers::kLayers);
-    p.Set("clearPass", 1);
-    DrawPieceQuads(p);
+    drawQuads(clearProgram_);
     EnableSplatBlending();
-    p.Set("clearPass", 0);
-    DrawPieceQuads(p);
+    drawQuads(splatPrograms_[shape]);
   }
 
   DisableBlending(1);
@@ -230,6 +239,19 @@ void DebrisStage::Composite(const ffglex::ScreenQuad& quad, const DebrisMaterial
   DrawPieceQuads(p);
 }
 
+void DebrisStage::CopyEffect(const GLint* viewport) {
+  // A framebuffer blit is a plain copy where the sizes match, far cheaper than a drawn pass; the
+  // main pass left fxTex valid premultiplied.
+  const ffglex::RenderTarget& effect = effect_.Get()->target;
+  GLint read = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, effect.GetFBOID());
+  const bool sameSize = effect.GetWidth() == viewport[2] && effect.GetHeight() == viewport[3];
+  glBlitFramebuffer(0, 0, effect.GetWidth(), effect.GetHeight(), viewport[0], viewport[1], viewport[0] + viewport[2],
+                    viewport[1] + viewport[3], GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+}
+
 void DebrisStage::DrawPieceQuads(ffglex::Shader& program) const {
   program.Set("shadowQuads", 0);
   glDrawArraysInstanced(GL_TRIANGLES, 0, kQuadVertices, DebrisState::kPieces);
@@ -241,6 +263,8 @@ void DebrisStage::Release() {
   ReleasePrograms();
   latch_ = false;
   injectFailure_ = false;
+  mainProgram_ = 0;
+  mainClampLocation_ = -1;
   effect_.Release();
   state_.Release();
   layers_.Release();

@@ -1,14 +1,15 @@
 // Debris stage: up to 96 pieces that break off the moving subject where the effect drew, carry a
 // piece of its picture, fly, bounce and fade, drawn in front of and behind the effect output.
-//   --- Prepare(scaled size, host size) in every frame that asks for debris: programs (built once,
-//       a failure latches debris off until Release), the shared fxTex target, the particle state
-//       (created once, kept across output sizes) and the splat layers
-//   --- BeginEffectTarget(): the main pass draws into fxTex
+//   --- Prepare(material, scaled size, host size) in every frame that asks for debris: programs
+//       (built once, the splat program of a shape when the shape is first used; a failure
+//       latches debris off until Release), the shared fxTex target, the particle state (created
+//       once, kept across output sizes) and the splat layers
+//   --- BeginEffectTarget(main program): the main pass draws into fxTex, colour within alpha
 //   --- Run(): Simulate (simulation, atlas, flip), then Composite into the bound framebuffer
 //   --- Release() from Clean
-// The composite splats one quad per live piece, as large as its reach, into four layers and then
-// writes the final colour under those quads only; DebrisReference draws the same picture per
-// pixel over all pieces.
+// The composite copies fxTex to the host framebuffer, splats one quad per live piece, no larger
+// than what its shape can cover, into four layers, and writes the final colour under those quads
+// only; DebrisReference draws the same picture per pixel over all pieces.
 #pragma once
 
 #include <vector>
@@ -38,10 +39,13 @@ class DebrisStage {
   DebrisStage(const DebrisStage&) = delete;
   DebrisStage& operator=(const DebrisStage&) = delete;
 
+  static constexpr int kShapes = 9;
+
   // True when the main pass can go into fxTex this frame.
-  bool Prepare(int scaledWidth, int scaledHeight, int hostWidth, int hostHeight);
-  // Binds fxTex cleared to transparent black, with a viewport of its size.
-  void BeginEffectTarget() const;
+  bool Prepare(const DebrisMaterial& material, int scaledWidth, int scaledHeight, int hostWidth, int hostHeight);
+  // Binds fxTex cleared to transparent black, with a viewport of its size, and has the main
+  // program keep colour within alpha until Run.
+  void BeginEffectTarget(GLuint mainProgram);
   // The whole stage after the main pass; `viewport` is the host viewport.
   void Run(const ffglex::ScreenQuad& quad, const DebrisFields& fields, const DebrisParams& params, float frameStep,
            const GLint* viewport);
@@ -49,9 +53,9 @@ class DebrisStage {
   // Advances the clock, runs the simulation and the atlas and flips the state.
   void Simulate(const ffglex::ScreenQuad& quad, const DebrisFields& fields, const DebrisParams& params,
                 float frameStep);
-  // Draws the current state over and under fxTex into the bound framebuffer with `viewport`.
-  void Composite(const ffglex::ScreenQuad& quad, const DebrisMaterial& material, float frameStep, float ptime,
-                 const GLint* viewport);
+  // Draws the current state over and under fxTex into the bound framebuffer with `viewport`;
+  // fxTex holds valid premultiplied colour.
+  void Composite(const DebrisMaterial& material, float frameStep, float ptime, const GLint* viewport);
 
   void Release();
 
@@ -73,17 +77,24 @@ class DebrisStage {
   GLuint VertexArrayName() const { return vao_; }
 
  private:
-  bool ProgramsReady() const;
-  bool BuildPrograms();
+  // Builds what is missing for this shape; a failure releases every program and latches.
+  bool EnsurePrograms(int shape);
+  bool BuildShared();
+  bool BuildSplat(int shape);
   void ReleasePrograms();
-  // Both quad sets, instance i = piece i: reaches, then floor shadows.
+  // The effect output into the bound framebuffer's viewport.
+  void CopyEffect(const GLint* viewport);
+  // Both quad sets, instance i = piece i: what the shapes cover, then the floor shadows.
   void DrawPieceQuads(ffglex::Shader& program) const;
 
   ffglex::Shader simProgram_, atlasProgram_;
-  // The composite: effect copy, piece splat, final compose.
-  ffglex::Shader copyProgram_, splatProgram_, composeProgram_;
+  // The composite: layer clear under the quads, final compose, and the piece splat of each shape.
+  ffglex::Shader clearProgram_, composeProgram_;
+  ffglex::Shader splatPrograms_[kShapes];
   bool latch_ = false;
   bool injectFailure_ = false;
+  GLuint mainProgram_ = 0;       // drawing into fxTex, its colour clamp on
+  GLint mainClampLocation_ = -1;
   SharedTargetHolder effect_;
   DebrisState state_;
   DebrisLayers layers_;

@@ -232,8 +232,9 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   const DebrisParams debris =
       ResolveDebrisParams(ParamValue("Debris", 0.0f), ParamValue("Material", 0.0f), ParamValue("Collide", 1.0f),
                           ParamValue("Ground", 1.0f), ParamValue("Inertia", 1.0f), defaultDebrisMaterial_);
-  const bool debrisOn = debris.row >= 0 && debris_.Prepare(scaledW, scaledH, viewport[2], viewport[3]);
-  if (debrisOn) debris_.BeginEffectTarget();
+  const bool debrisOn =
+      debris.row >= 0 && debris_.Prepare(kDebrisMaterials[debris.row], scaledW, scaledH, viewport[2], viewport[3]);
+  if (debrisOn) debris_.BeginEffectTarget(shader.GetGLID());
   const bool scaled = !debrisOn && scale < 0.999f && BeginScaledTarget(scaledW, scaledH);
   DrawMainPass(source, maxU, maxV, scaled || debrisOn, scaledW, scaledH, inertiaPrefilter);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(hostDraw));

@@ -13,11 +13,12 @@ void main() {
   for (int i = 0; i < kPieces; ++i) {
     PieceGeom g = pieceGeom(i);
     shadow = max(shadow, pieceShadow(g, uv, P));
+    PieceShape s;
+    if (!pieceCoverage(i, g, uv, s)) continue;
     vec4 c;
     vec3 glow;
-    bool inFront;
-    if (!debrisPiece(i, g, uv, c, glow, inFront)) continue;
-    if (inFront) {
+    pieceColour(i, g, uv, s, c, glow);
+    if (s.front) {
       glowFront += glow;
       front = c + front * (1.0 - c.a);
     } else {

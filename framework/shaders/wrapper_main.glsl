@@ -1,6 +1,11 @@
 // Framework main: sets the effect's input coordinates (displaced by the generic inertia), runs
 // the effect body, then the studio 3D treatment, the generic motion reveal and the
 // screen-anchored logo.
+
+// 1 while the main pass draws into the debris target, whose pixels reach the host as they are:
+// colour is then kept within alpha here, the one place every pixel passes anyway.
+uniform float fxDebrisTarget;
+
 void main() {
   vec2 uv0 = i_uv / maxUV;
   fxUV = i_uv;
@@ -45,4 +50,5 @@ void main() {
 #if FX_BRAND
   fragColor = brandScreen(fragColor, uv0);
 #endif
+  if (fxDebrisTarget > 0.5) fragColor.rgb = min(fragColor.rgb, fragColor.a);
 }

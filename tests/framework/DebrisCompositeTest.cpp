@@ -1,6 +1,7 @@
 // Debris composite on the real GL context, from hand-made piece state, atlas and effect picture:
-// the splatted composite against the per-pixel reference for every material, the empty case,
-// front and back layers, the Digital flicker, glow-only materials and valid output everywhere.
+// the splatted composite against the per-pixel reference for every material, the empty case, a
+// multisampled host, front and back layers, the Digital flicker, glow-only materials and valid
+// output everywhere.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -29,13 +30,13 @@ constexpr int kW = 320, kH = 180;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kPtime = 1.37f;
 
-// The effect picture: an opaque, shaded oval in the middle, a half-transparent band below it,
-// transparent elsewhere.
+// The effect picture (valid premultiplied, as the main pass leaves it): an opaque, shaded oval in
+// the middle, a half-transparent band below it, transparent elsewhere.
 RGBA EffectPicture(int x, int y, int w, int h) {
   const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
   const float d = std::hypot((u - 0.5f) / 0.22f, (v - 0.55f) / 0.3f);
   if (d < 1.0f) return {uint8_t(60 + 150 * u), uint8_t(200 - 120 * v), 90, 255};
-  if (v < 0.2f) return {40, 30, 80, 128};
+  if (v < 0.2f) return {40, 30, 80, 128};  // colour within alpha
   return {0, 0, 0, 0};
 }
 
@@ -47,8 +48,8 @@ RGBA AtlasPicture(int x, int y) {
   return {channel(40 + tile * 37 + (x % 32) * 3), channel(200 - tile * 11 + (y % 32) * 2), channel(90 + tile * 53), a};
 }
 
-// 96 pieces of every kind: dead and dying ones, near the floor, in front and behind, fast and
-// slow, large enough to cover many pixels.
+// 96 pieces of every kind: dead and dying ones, near the floor, in front and behind, large and
+// slow, small and fast (smeared by motion blur).
 std::vector<Piece> RandomPieces(unsigned seed) {
   std::mt19937 rng(seed);
   auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -56,13 +57,15 @@ std::vector<Piece> RandomPieces(unsigned seed) {
   for (Piece& p : pieces) {
     p.x = uniform(0.05f, 0.95f);
     p.y = uniform(0.0f, 1.0f) < 0.25f ? uniform(0.03f, 0.12f) : uniform(0.1f, 0.95f);
-    p.vx = uniform(-0.8f, 0.8f);
-    p.vy = uniform(-0.8f, 0.8f);
+    const bool fast = uniform(0.0f, 1.0f) < 0.35f;
+    const float speed = fast ? 3.0f : 0.8f;
+    p.vx = uniform(-speed, speed);
+    p.vy = uniform(-speed, speed);
     p.life = uniform(0.0f, 1.0f) < 0.1f ? 0.0f : uniform(0.02f, 1.0f);
     p.grav = 4.9f;
     p.angle = uniform(-3.0f, 3.0f);
     p.spin = uniform(-4.0f, 4.0f);
-    p.size = uniform(0.03f, 0.09f);
+    p.size = fast ? uniform(0.008f, 0.02f) : uniform(0.03f, 0.09f);
     p.phase = uniform(0.0f, 97.0f);
     p.lifeS = uniform(0.6f, 1.4f);
     p.z = uniform(-0.5f, 0.8f);
@@ -98,7 +101,7 @@ class DebrisComposite : public ::testing::Test {
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);
     if (method == kSplat)
-      stage_->debris.Composite(stage_->quad, kDebrisMaterials[row], kDt, ptime, viewport);
+      stage_->debris.Composite(kDebrisMaterials[row], kDt, ptime, viewport);
     else
       reference_.Draw(stage_->quad, stage_->debris, kDebrisMaterials[row], kDt, ptime, viewport);
   }
@@ -109,13 +112,12 @@ class DebrisComposite : public ::testing::Test {
     return out.Read();
   }
 
-  // validPM of the effect picture at full size.
-  static std::vector<uint8_t> ClampedEffect() {
+  // The effect picture at full size.
+  static std::vector<uint8_t> Effect() {
     std::vector<uint8_t> px(size_t(kW) * kH * 4);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
-        RGBA c = EffectPicture(x, y, kW, kH);
-        for (int k = 0; k < 3; ++k) c[k] = std::min(c[k], c[3]);
+        const RGBA c = EffectPicture(x, y, kW, kH);
         std::copy(c.begin(), c.end(), &px[(size_t(y) * kW + x) * 4]);
       }
     return px;
@@ -149,7 +151,7 @@ Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 
 TEST_F(DebrisComposite, SplatsMatchThePerPixelReferenceForEveryMaterial) {
   stage_->Upload(RandomPieces(7));
-  const auto plain = ClampedEffect();
+  const auto plain = Effect();
   for (int row = 0; row < fx::kDebrisMaterialCount; ++row) {
     SCOPED_TRACE(kDebrisMaterials[row].name);
     const auto splat = Render(kSplat, row);
@@ -185,24 +187,36 @@ TEST_F(DebrisComposite, SplatsMatchWithAScaledEffectAndAnOffsetHostViewport) {
   }
 }
 
-TEST_F(DebrisComposite, WithoutLivePiecesTheEffectComesBackClamped) {
+TEST_F(DebrisComposite, WithoutLivePiecesTheEffectComesBack) {
   std::vector<Piece> dead = RandomPieces(3);
   for (Piece& p : dead) p.life = 0.0f;
   stage_->Upload(dead);
-  // Colour above alpha in the effect output is clamped to alpha.
-  stage_->UploadEffect([](int x, int y) {
-    return x < kW / 2 ? RGBA{200, 100, 50, 120} : EffectPicture(x, y, kW, kH);
-  });
-  auto expected = ClampedEffect();
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW / 2; ++x) {
-      uint8_t* p = &expected[(size_t(y) * kW + x) * 4];
-      p[0] = 120, p[1] = 100, p[2] = 50, p[3] = 120;
-    }
   for (Method method : {kSplat, kReference}) {
     SCOPED_TRACE(method == kSplat ? "splat" : "reference");
-    EXPECT_EQ(Compare(Render(method, kSolid), expected).maxChannel, 0);
+    EXPECT_EQ(Compare(Render(method, kSolid), Effect()).maxChannel, 0);
   }
+}
+
+TEST_F(DebrisComposite, AMultisampledHostFramebufferGetsTheSamePicture) {
+  stage_->Upload(RandomPieces(13));
+  Image resolved(kW, kH);
+  GLuint samples = 0, fbo = 0;
+  glGenRenderbuffers(1, &samples);
+  glBindRenderbuffer(GL_RENDERBUFFER, samples);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, 4, GL_RGBA8, kW, kH);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, samples);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  const GLint viewport[4] = {0, 0, kW, kH};
+  glViewport(0, 0, kW, kH);
+  stage_->debris.Composite(kDebrisMaterials[kSolid], kDt, kPtime, viewport);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.fbo);
+  glBlitFramebuffer(0, 0, kW, kH, 0, 0, kW, kH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteRenderbuffers(1, &samples);
+  EXPECT_LE(Compare(resolved.Read(), Render(kSplat, kSolid)).maxChannel, 1);
 }
 
 TEST_F(DebrisComposite, FrontPiecesCoverTheEffectBackPiecesShowOnlyWhereItIsTransparent) {
@@ -242,7 +256,7 @@ TEST_F(DebrisComposite, DigitalPiecesFlickerByTheirHash) {
   std::vector<Piece> pieces(kIndex + 1);
   pieces[kIndex] = p;
   stage_->Upload(pieces);
-  const auto plain = ClampedEffect();
+  const auto plain = Effect();
   int hidden = 0, mismatches = 0;
   constexpr int kIntervals = 60;  // four seconds of 1/15 s
   for (int k = 0; k < kIntervals; ++k) {

@@ -1,6 +1,7 @@
 // Debris through FXBase frames on the real GL context: state that survives frames without debris
-// and output-size changes, the main pass at a reduced render scale, Clean releasing every debris
-// object, the program-failure latch and the host's blend state left as found.
+// and output-size changes, the main pass at a reduced render scale, colour kept within alpha,
+// Clean releasing every debris object, the program-failure latch and the host's blend state left
+// as found.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -143,6 +144,17 @@ TEST_F(DebrisLifecycle, AtHalfScaleTheCompositeFillsTheHostViewportWithoutABlit)
     EXPECT_NEAR(out[corner + 1], 0.05 * 255, 1.5);
     EXPECT_EQ(out[corner + 3], 255);
   }
+  e.DeInitGL();
+}
+
+TEST_F(DebrisLifecycle, ColourAboveAlphaIsClampedOnlyWhileDebrisRuns) {
+  DebrisEffect e("void main() { fragColor = vec4(0.8, 0.5, 0.2, 0.4); }\n");
+  ASSERT_TRUE(Start(e, 64, 36));
+  const auto clamped = Frame(e, 64, 36);
+  EXPECT_EQ(std::vector<uint8_t>(clamped.begin(), clamped.begin() + 4), (std::vector<uint8_t>{102, 102, 51, 102}));
+  e.Set("Material", kNone);
+  const auto plain = Frame(e, 64, 36);  // as the effect drew it
+  EXPECT_EQ(std::vector<uint8_t>(plain.begin(), plain.begin() + 4), (std::vector<uint8_t>{204, 128, 51, 102}));
   e.DeInitGL();
 }
 

@@ -72,7 +72,8 @@ FieldTexture::~FieldTexture() { glDeleteTextures(1, &texture_); }
 
 Stage::Stage(int ew, int eh, int hw, int hh) : effectW(ew), effectH(eh) {
   testhost::EnsureGLContext();
-  if (!quad.Initialise() || !debris.Prepare(ew, eh, hw, hh)) throw std::runtime_error("debris stage not prepared");
+  if (!quad.Initialise() || !debris.Prepare(fx::kDebrisMaterials[0], ew, eh, hw, hh))
+    throw std::runtime_error("debris stage not prepared");
 }
 
 Stage::~Stage() {
