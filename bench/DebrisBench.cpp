@@ -8,29 +8,22 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "CopyPass.h"
 #include "DebrisReference.h"
 #include "DebrisStage.h"
 #include "FrameGeometry.h"
 #include "GLContext.h"
-#include "HostFramebuffer.h"
-#include "InputTexture.h"
-#include "PassDraw.h"
-#include "Plugin.h"
-#include "PluginInstance.h"
-#include "PluginMetadata.h"
+#include "HostGLState.h"
+#include "ParameterValue.h"
+#include "Statistics.h"
 #include "SyntheticClip.h"
-
-namespace fxsrc {
-extern const char blit[];
-}
+#include "TimedInstance.h"
 
 namespace {
 
@@ -38,39 +31,25 @@ constexpr int kWarmUpFrames = 120;  // two seconds at 60 fps: the pieces reach t
 constexpr float kFrameStep = 1.0f / 60.0f;
 constexpr int kSandDust = 8;        // material row
 
-struct Timing {
-  double wallMs;  // median
-  double cpuMs;   // median process CPU time, all rasteriser threads included
-};
-
-double CpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+double WallMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Runs each job `count` times, round after round so that all see the same machine load; every
-// run is timed from a finished pipeline to glFinish.
-std::vector<Timing> Time(int count, const std::vector<std::function<void()>>& jobs) {
-  std::vector<std::vector<double>> wall(jobs.size()), cpu(jobs.size());
+// run is timed wall-clock from a finished pipeline to glFinish.
+std::vector<Spread> Time(int count, const std::vector<std::function<void()>>& jobs) {
+  std::vector<std::vector<double>> wall(jobs.size());
   for (int i = 0; i < count; ++i) {
     for (size_t j = 0; j < jobs.size(); ++j) {
       glFinish();
-      const double cpuStart = CpuMs();
-      const auto start = std::chrono::steady_clock::now();
+      const double start = WallMs();
       jobs[j]();
       glFinish();
-      wall[j].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-      cpu[j].push_back(CpuMs() - cpuStart);
+      wall[j].push_back(WallMs() - start);
     }
   }
-  std::vector<Timing> out;
-  for (size_t j = 0; j < jobs.size(); ++j) out.push_back({Median(wall[j]), Median(cpu[j])});
+  std::vector<Spread> out;
+  for (const auto& samples : wall) out.push_back(Summarise(samples));
   return out;
 }
 
@@ -102,20 +81,27 @@ int LivePieces(const fx::DebrisStage& stage) {
 }
 
 // The debris stage on its own, fed with hand-made fields where every point is on a moving
-// outline under an opaque effect: every dead piece is born as soon as its spawn hash allows.
+// outline under an opaque effect: every dead piece is born as soon as its spawn hash allows. Each
+// stage run is one host call's worth of work: inside a host-state scope, into the host's framebuffer.
 void BenchStage(int width, int height, int frames) {
   HostFramebuffer host(width, height);
+  InputTexture input(width, height, false);
+  input.Upload(SyntheticClip::Frame(0, width, height, false));
+  const CopyPass copy;
   ffglex::ScreenQuad quad;
   fx::DebrisStage stage;
   fx::DebrisReference reference;
-  ffglex::Shader copy;
-  if (!quad.Initialise() || !stage.Prepare(fx::kDebrisMaterials[kSandDust], width, height, width, height) ||
-      !reference.Compile() ||
-      !fx::CompilePass(copy, fxsrc::blit)) {
+  bool ready = false;
+  {
+    ffglex::HostGLScope hostState(host.Name());
+    ready = quad.Initialise() && stage.Prepare(fx::kDebrisMaterials[kSandDust], width, height, width, height) &&
+            reference.Compile();
+  }
+  if (!ready) {
     std::fprintf(stderr, "debris stage could not be prepared\n");
     std::exit(1);
   }
-  const int fieldH = fx::FieldHeight(width, height);
+  const int fieldH = fx::FieldSizeFor(width, height).height;
   const GLuint field = MakeTexture(fx::kFieldWidth, fieldH, GL_RGBA16F, [](int, int, float* t) {
     t[0] = 0.0f, t[1] = 0.0f, t[2] = 0.5f, t[3] = 0.0f;
   });
@@ -141,95 +127,82 @@ void BenchStage(int width, int height, int frames) {
   const GLint viewport[4] = {0, 0, width, height};
   const fx::DebrisMaterial& sand = fx::kDebrisMaterials[kSandDust];
 
+  // Both draw every pixel of the host's framebuffer, so it is cleared once.
   host.BindAndClear();
-  for (int f = 0; f < kWarmUpFrames; ++f) stage.Run(quad, fields, params, kFrameStep, viewport);
-  const int live = LivePieces(stage);
-
-  auto copyFrame = [&] {
-    ffglex::ScopedSamplerActivation src(0, stage.EffectTexture());
-    copy.Use();
-    copy.Set("src", 0);
-    quad.Draw();
+  auto inFrame = [&](const std::function<void()>& work) {
+    ffglex::HostGLScope hostState(host.Name());
+    work();
   };
-  auto splatFrame = [&] { stage.Run(quad, fields, params, kFrameStep, viewport); };
-  auto simulationFrame = [&] { stage.Simulate(quad, fields, params, kFrameStep); };
+  auto copyFrame = [&] { copy.Draw(input.Description(), host.Name(), width, height); };
+  auto stageFrame = [&] { inFrame([&] { stage.Run(quad, fields, params, kFrameStep, viewport); }); };
+  auto simulationFrame = [&] { inFrame([&] { stage.Simulate(quad, fields, params, kFrameStep); }); };
   auto referenceFrame = [&] {
-    stage.Simulate(quad, fields, params, kFrameStep);
-    reference.Draw(quad, stage, sand, kFrameStep, stage.Clock().ptime, viewport);
+    inFrame([&] {
+      stage.Simulate(quad, fields, params, kFrameStep);
+      reference.Draw(quad, stage, sand, kFrameStep, stage.Clock().ptime, viewport);
+    });
   };
-  const auto t = Time(frames, {copyFrame, splatFrame, simulationFrame});
-  const auto r = Time(std::max(3, frames / 10), {copyFrame, referenceFrame});
+  for (int f = 0; f < kWarmUpFrames; ++f) stageFrame();
+  const int live = LivePieces(stage);
+  const auto t = Time(frames, {copyFrame, stageFrame, simulationFrame});
+  const int referenceRounds = std::max(3, frames / 10);
+  const auto r = Time(referenceRounds, {copyFrame, referenceFrame});
 
   std::printf("debris stage at %dx%d, \"Sand Dust\", Debris 1, %d of %d pieces alive\n", width, height, live,
               fx::DebrisState::kPieces);
-  std::printf("medians of %d rounds, ms: wall-clock to glFinish | process CPU time\n", frames);
-  auto line = [](const char* what, const Timing& job, const Timing& copy) {
-    std::printf("  %-36s %8.2f | %8.2f   (%.2f x copy | %.2f x copy)\n", what, job.wallMs, job.cpuMs,
-                job.wallMs / copy.wallMs, job.cpuMs / copy.cpuMs);
+  std::printf("wall-clock ms to glFinish, median (p25-p75) of %d rounds\n", frames);
+  auto line = [](const char* what, const Spread& job, const Spread& copy) {
+    std::printf("  %-36s %8.2f (%.2f-%.2f)   %.2f x copy\n", what, job.median, job.p25, job.p75,
+                job.median / copy.median);
   };
   line("one-pass copy", t[0], t[0]);
   line("debris stage, splatted composite", t[1], t[0]);
   line("  of which simulation and atlas", t[2], t[0]);
-  std::printf("medians of %d rounds:\n", std::max(3, frames / 10));
+  std::printf("median of %d rounds:\n", referenceRounds);
   line("one-pass copy", r[0], r[0]);
   line("debris stage, per-pixel reference", r[1], r[0]);
   std::fflush(stdout);
 
   glDeleteTextures(1, &field);
   glDeleteTextures(1, &phys);
-  copy.Release();
+  ffglex::HostGLScope hostState(host.Name());
   reference.Release();
   stage.Release();
   quad.Release();
 }
 
-// Whole plug-in frames over the synthetic walker (its figure matte in alpha, "Person" scope),
-// with "Sand Dust" at Debris 1 and with "None".
+// Whole plug-in frames over the synthetic clip, with "Sand Dust" at Debris 1 and with "None",
+// against the one-pass copy, interleaved.
 void BenchPlugin(const std::string& path, int width, int height, int frames) {
-  Plugin plugin(path);
-  plugin.Initialise();
-  const auto parameters = DescribePlugin(plugin).parameters;
-  auto index = [&](const char* name) {
-    for (const auto& p : parameters)
-      if (p.name == name) return p.index;
-    std::fprintf(stderr, "no parameter %s\n", name);
-    std::exit(1);
+  LoadedPlugin plugin(path);
+  InputTexture input(width, height, false);
+  HostFramebuffer host(width, height);
+  const CopyPass copy;
+  const auto& parameters = plugin.Description().parameters;
+  TimedInstance none(plugin, width, height), sand(plugin, width, height);
+  for (const char* setting : {"Material=Sand Dust", "Debris=1"}) sand.Set(ParseParameterSetting(parameters, setting));
+  auto frame = [&](TimedInstance& instance) {
+    input.Upload(SyntheticClip::Frame(instance.Frames(), width, height, false));
+    return instance.Render(input, host).wallMs;
   };
-  auto run = [&](float material) {
-    InputTexture input(width, height, false);
-    HostFramebuffer host(width, height);
-    PluginInstance instance(plugin, ffgl::FFGLViewportStruct{0, 0, uint32_t(width), uint32_t(height)});
-    auto set = [&](const char* name, float value) {
-      ffgl::SetParameterStruct s{index(name), {}};
-      s.NewParameterValue.UIntValue = ffgl::FloatBits(value);
-      plugin.CallForSuccess(ffgl::FF_SET_PARAMETER, MixedPointer(&s), instance.Id());
-    };
-    set("Scope", 1.0f);
-    set("Debris", 1.0f);
-    set("Material", material);
-    int f = 0;
-    auto frame = [&] {
-      input.Upload(SyntheticClip::Frame(f, width, height, true));
-      const double time = f++ / 60.0;
-      plugin.CallForSuccess(ffgl::FF_SET_TIME, MixedPointer(&time), instance.Id());
-      host.BindAndClear();
-      ffgl::FFGLTextureStruct texture = input.Description();
-      ffgl::FFGLTextureStruct* list[1] = {&texture};
-      ffgl::ProcessOpenGLStruct process{1, list, host.Name()};
-      plugin.CallForSuccess(ffgl::FF_PROCESS_OPENGL, MixedPointer(&process), instance.Id());
-    };
-    for (int w = 0; w < kWarmUpFrames / 4; ++w) frame();
-    const Timing t = Time(frames, {frame})[0];
-    instance.Deinstantiate();
-    return t;
-  };
-  const Timing none = run(0.0f);
-  const Timing sand = run(2.0f + kSandDust);
-  plugin.Deinitialise();
-  std::printf("plug-in frames at %dx%d over the synthetic walker, medians, ms (input upload included)\n", width,
-              height);
-  std::printf("  Material \"None\":                 %8.2f wall | %8.2f CPU\n", none.wallMs, none.cpuMs);
-  std::printf("  Material \"Sand Dust\", Debris 1:  %8.2f wall | %8.2f CPU\n", sand.wallMs, sand.cpuMs);
+  for (int f = 0; f < kWarmUpFrames / 4; ++f) {
+    frame(none);
+    frame(sand);
+  }
+  std::vector<double> noneMs, sandMs, copyMs;
+  for (int f = 0; f < frames; ++f) {
+    noneMs.push_back(frame(none));
+    sandMs.push_back(frame(sand));
+    copyMs.push_back(TimeCopy(copy, input, host, width, height).wallMs);
+  }
+  const Spread n = Summarise(noneMs), s = Summarise(sandMs), c = Summarise(copyMs);
+  std::printf("plug-in frames at %dx%d over the synthetic clip, wall-clock ms to glFinish, median (p25-p75)\n",
+              width, height);
+  std::printf("  one-pass copy                     %8.2f (%.2f-%.2f)\n", c.median, c.p25, c.p75);
+  std::printf("  Material \"None\"                   %8.2f (%.2f-%.2f)   %.1f x copy\n", n.median, n.p25, n.p75,
+              n.median / c.median);
+  std::printf("  Material \"Sand Dust\", Debris 1    %8.2f (%.2f-%.2f)   %.1f x copy\n", s.median, s.p25, s.p75,
+              s.median / c.median);
 }
 
 }  // namespace

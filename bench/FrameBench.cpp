@@ -1,92 +1,220 @@
-// Frame benchmark: renders steady frames of an FFGL effect and of a pass-through effect through
-// the headless host at one size, timing each PROCESS_OPENGL with a GPU timer query, and prints
-// milliseconds per frame and their ratio. Stage times come from the plug-in itself
-// (FX_PASS_TIMES, set here before the plug-in loads). It prints figures and checks nothing.
+// Frame benchmark: what the plug-in costs a host that presents every frame. Steady frames of the
+// plug-in (the synthetic clip, so the tracker and the call-outs are live) are timed wall-clock
+// from PROCESS_OPENGL to glFinish, interleaved in blocks with two baselines of the same size: a
+// one-pass copy drawn by the benchmark itself and the pass-through plug-in. It prints, per size
+// and parameter set, medians with their interquartile range, the ratio plug-in / copy, the host
+// thread's CPU time inside plugMain, the glGet* calls per frame (by name for the defaults), and
+// the plug-in's stage breakdown from FX_PASS_TIMES=wall. It prints figures and checks nothing.
 #include <GL/glew.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "CopyPass.h"
 #include "GLContext.h"
-#include "HostFramebuffer.h"
-#include "InputTexture.h"
-#include "Plugin.h"
-#include "PluginInstance.h"
+#include "GLGetCounter.h"
+#include "ParameterSets.h"
+#include "StageBreakdown.h"
+#include "Statistics.h"
 #include "SyntheticClip.h"
+#include "TimedInstance.h"
 
 namespace {
 
-struct Timing {
-  double meanMs;
-  double minMs;
+struct SizePlan {
+  int width, height;
+  int warmupFrames;  // plug-in frames before the first set: targets, shaders, tracker
+  int blocks;        // each block: kEffectFramesPerBlock plug-in frames, then the baselines
 };
 
-Timing Measure(const std::string& path, int width, int height, int warmup, int frames, bool timeFrames) {
-  Plugin plugin(path);
-  plugin.Initialise();
-  InputTexture input(width, height, false);
-  HostFramebuffer host(width, height);
-  PluginInstance instance(plugin, ffgl::FFGLViewportStruct{0, 0, uint32_t(width), uint32_t(height)});
-  GLuint query = 0;
-  glGenQueries(1, &query);
-  std::vector<double> ms;
-  for (int f = 0; f < warmup + frames; ++f) {
-    input.Upload(SyntheticClip::Frame(f, width, height, false));
-    double time = f / 60.0;
-    plugin.CallForSuccess(ffgl::FF_SET_TIME, MixedPointer(&time), instance.Id());
-    host.BindAndClear();
-    ffgl::FFGLTextureStruct texture = input.Description();
-    ffgl::FFGLTextureStruct* list[1] = {&texture};
-    ffgl::ProcessOpenGLStruct frame{1, list, host.Name()};
-    // The plug-in's own stage timers are elapsed-time queries too: time the frame only when
-    // they are off, since such queries cannot nest.
-    if (timeFrames) glBeginQuery(GL_TIME_ELAPSED, query);
-    plugin.CallForSuccess(ffgl::FF_PROCESS_OPENGL, MixedPointer(&frame), instance.Id());
-    if (timeFrames) {
-      glEndQuery(GL_TIME_ELAPSED);
-      GLuint64 ns = 0;
-      glGetQueryObjectui64v(query, GL_QUERY_RESULT, &ns);
-      if (f >= warmup) ms.push_back(double(ns) / 1e6);
+// 3840x2160 frames cost about ten 1280x720 ones; fewer of them keep a run near ten minutes.
+constexpr SizePlan kSizes[] = {{1280, 720, 8, 6}, {1920, 1080, 8, 6}, {3840, 2160, 4, 3}};
+constexpr int kEffectFramesPerBlock = 2;
+constexpr int kBaselineFramesPerBlock = 3;  // copies, and as many pass-through frames
+constexpr int kSetWarmupFrames = 3;         // after a parameter change
+constexpr int kCountedSize = 1;             // index in kSizes of the size listed by name (1920x1080)
+
+struct Row {
+  std::string size, set;
+  Spread effect, copy, passThrough;
+  Spread effectCpu, passThroughCpu;
+  Spread effectGets, passThroughGets;  // glGet* calls per frame
+};
+
+struct Tallies {
+  glget::GLGetTally effect, passThrough;
+};
+
+std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+std::string Figure(const Spread& s) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", s.median, s.p25, s.p75);
+  return text;
+}
+
+// Runs every chosen set at one size and appends a row per set.
+void MeasureSize(const SizePlan& plan, LoadedPlugin& effect, LoadedPlugin& passThrough, const CopyPass& copy,
+                 const std::vector<ChosenSet>& sets, std::vector<Row>& rows, Tallies* byName) {
+  const int w = plan.width, h = plan.height;
+  InputTexture input(w, h, false);
+  HostFramebuffer host(w, h);
+  TimedInstance fx(effect, w, h), pt(passThrough, w, h);
+  auto nextClipFrame = [&] { input.Upload(SyntheticClip::Frame(fx.Frames(), w, h, false)); };
+  for (int f = 0; f < plan.warmupFrames; ++f) {
+    nextClipFrame();
+    fx.Render(input, host);
+  }
+  pt.Render(input, host);
+  TimeCopy(copy, input, host, w, h);
+
+  const std::vector<ParameterSetting>* applied = nullptr;
+  for (const ChosenSet& set : sets) {
+    if (!set.skipped.empty()) continue;
+    if (applied)
+      for (const ParameterSetting& s : *applied) fx.Reset(s.index);
+    for (const ParameterSetting& s : set.settings) fx.Set(s);
+    applied = &set.settings;
+    for (int f = 0; f < kSetWarmupFrames; ++f) {
+      nextClipFrame();
+      fx.Render(input, host);
+    }
+
+    std::vector<double> fxMs, fxCpu, fxGets, copyMs, ptMs, ptCpu, ptGets;
+    const bool listed = byName && set.settings.empty();
+    for (int b = 0; b < plan.blocks; ++b) {
+      for (int f = 0; f < kEffectFramesPerBlock; ++f) {
+        nextClipFrame();
+        glget::GLGetTally tally;
+        const FrameCost cost = fx.Render(input, host, &tally);
+        fxMs.push_back(cost.wallMs);
+        fxCpu.push_back(cost.cpuMs);
+        fxGets.push_back(double(tally.Total()));
+        if (listed) byName->effect = tally;  // the last steady frame is listed by name
+      }
+      for (int f = 0; f < kBaselineFramesPerBlock; ++f) {
+        copyMs.push_back(TimeCopy(copy, input, host, w, h).wallMs);
+        glget::GLGetTally tally;
+        const FrameCost cost = pt.Render(input, host, &tally);
+        ptMs.push_back(cost.wallMs);
+        ptCpu.push_back(cost.cpuMs);
+        ptGets.push_back(double(tally.Total()));
+        if (listed) byName->passThrough = tally;
+      }
+    }
+    rows.push_back({SizeText(w, h), set.label, Summarise(fxMs), Summarise(copyMs), Summarise(ptMs),
+                    Summarise(fxCpu), Summarise(ptCpu), Summarise(fxGets), Summarise(ptGets)});
+    const Row& r = rows.back();
+    std::printf("  measured %s %s: plug-in %.1f ms, copy %.2f ms\n", r.size.c_str(), r.set.c_str(),
+                r.effect.median, r.copy.median);
+    std::fflush(stdout);
+  }
+  for (const ParameterSetting& s : applied ? *applied : std::vector<ParameterSetting>{}) fx.Reset(s.index);
+}
+
+void PrintRows(const std::vector<Row>& rows) {
+  std::printf("\nwall-clock ms per frame, PROCESS_OPENGL to glFinish: median (p25-p75)\n");
+  std::printf("%-10s %-12s %-26s %-20s %-20s %7s %7s %8s %8s %6s %6s\n", "size", "set", "plug-in",
+              "one-pass copy", "pass-through", "fx/copy", "pt/copy", "cpu fx", "cpu pt", "glGet", "glGet");
+  std::printf("%-10s %-12s %-26s %-20s %-20s %7s %7s %8s %8s %6s %6s\n", "", "", "", "", "", "", "",
+              "plugMain", "plugMain", "fx", "pt");
+  for (const Row& r : rows) {
+    std::printf("%-10s %-12s %-26s %-20s %-20s %7.1f %7.2f %8.2f %8.3f %6.0f %6.0f\n", r.size.c_str(),
+                r.set.c_str(), Figure(r.effect).c_str(), Figure(r.copy).c_str(),
+                Figure(r.passThrough).c_str(), r.effect.median / r.copy.median,
+                r.passThrough.median / r.copy.median, r.effectCpu.median, r.passThroughCpu.median,
+                r.effectGets.median, r.passThroughGets.median);
+  }
+  std::printf(
+      "(cpu: host-thread CPU ms inside plugMain per frame, median; glGet: glGet* calls per frame, median)\n");
+}
+
+void PrintByName(const Tallies& t, const std::string& size) {
+  std::printf("\nglGet* calls in one steady frame at %s, defaults:\n", size.c_str());
+  std::printf("  %-28s %s\n", "plug-in", std::to_string(t.effect.Total()).c_str());
+  for (const auto& [name, calls] : t.effect.ByName())
+    std::printf("    %-26s %llu\n", name.c_str(), (unsigned long long)calls);
+  std::printf("  %-28s %s\n", "pass-through", std::to_string(t.passThrough.Total()).c_str());
+  for (const auto& [name, calls] : t.passThrough.ByName())
+    std::printf("    %-26s %llu\n", name.c_str(), (unsigned long long)calls);
+}
+
+// The frame column repeats the plug-in's median from the timed frames (no glFinish between stages).
+void PrintStages(const std::string& benchmark, const std::string& plugin, const std::vector<ChosenSet>& sets,
+                 const std::vector<Row>& rows) {
+  std::printf(
+      "\nstages, FX_PASS_TIMES=wall (each stage closed with glFinish), ms per frame over 30 steady frames\n");
+  std::printf("%-10s %-12s %8s %8s %6s %6s %6s %8s %6s %7s %8s %8s\n", "size", "set", "stab", "fields",
+              "hist", "pre", "state", "main", "blit", "debris", "sum", "frame");
+  for (size_t si = 0; si < std::size(kSizes); ++si) {
+    for (size_t k = 0; k < sets.size(); ++k) {
+      // Every set at 1920x1080, the defaults at the other sizes.
+      if (!sets[k].skipped.empty() || (si != kCountedSize && k != 0)) continue;
+      const SizePlan& plan = kSizes[si];
+      const StageTimes t = MeasureStages(benchmark, plugin, plan.width, plan.height, int(k));
+      const std::string size = SizeText(plan.width, plan.height);
+      if (!t.error.empty()) {
+        std::printf("%-10s %-12s %s\n", size.c_str(), sets[k].label.c_str(), t.error.c_str());
+        continue;
+      }
+      double sum = 0, frame = 0;
+      for (double ms : t.ms) sum += ms;
+      for (const Row& r : rows)
+        if (r.size == size && r.set == sets[k].label) frame = r.effect.median;
+      std::printf("%-10s %-12s %8.2f %8.2f %6.2f %6.2f %6.2f %8.2f %6.2f %7.2f %8.2f %8.1f\n", size.c_str(),
+                  sets[k].label.c_str(), t.ms[0], t.ms[1], t.ms[2], t.ms[3], t.ms[4], t.ms[5], t.ms[6],
+                  t.ms[7], sum, frame);
+      std::fflush(stdout);
     }
   }
-  glDeleteQueries(1, &query);
-  instance.Deinstantiate();
-  plugin.Deinitialise();
-  if (ms.empty()) return {0.0, 0.0};
-  double sum = 0;
-  for (double v : ms) sum += v;
-  return {sum / double(ms.size()), *std::min_element(ms.begin(), ms.end())};
+}
+
+int Run(const std::string& effectPath, const std::string& passThroughPath) {
+  auto context = GLContext::CreateHeadless();
+  std::printf("renderer: %s, %ld CPUs\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              sysconf(_SC_NPROCESSORS_ONLN));
+  if (!glget::WrappersInFront()) std::printf("glGet* counting unavailable: another library wraps GL first\n");
+
+  LoadedPlugin effect(effectPath), passThrough(passThroughPath);
+  std::printf("plug-in %s against a one-pass copy and %s\n", effect.Name().c_str(),
+              passThrough.Name().c_str());
+  const std::vector<ChosenSet> sets = ChooseParameterSets(effect);
+  std::printf("parameter sets:\n");
+  for (const ChosenSet& s : sets)
+    std::printf("  %-16s %s\n", s.label.c_str(), s.skipped.empty() ? "" : ("skipped: " + s.skipped).c_str());
+  std::fflush(stdout);
+
+  const CopyPass copy;
+  std::vector<Row> rows;
+  Tallies tallies;
+  for (size_t si = 0; si < std::size(kSizes); ++si) {
+    MeasureSize(kSizes[si], effect, passThrough, copy, sets, rows, si == kCountedSize ? &tallies : nullptr);
+  }
+  PrintRows(rows);
+  PrintByName(tallies, SizeText(kSizes[kCountedSize].width, kSizes[kCountedSize].height));
+  PrintStages("/proc/self/exe", effectPath, sets, rows);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: qor-frame-bench <effect plug-in> <pass-through plug-in> [width height frames]\n");
-    return 2;
+  try {
+    if (argc == 6 && std::strcmp(argv[1], "--stages") == 0) {
+      return RenderStageFrames(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    }
+    if (argc != 3) {
+      std::fprintf(stderr, "usage: qor-frame-bench <effect plug-in> <pass-through plug-in>\n");
+      return 2;
+    }
+    return Run(argv[1], argv[2]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "qor-frame-bench: %s\n", e.what());
+    return 1;
   }
-  const int width = argc > 4 ? std::atoi(argv[3]) : 1920;
-  const int height = argc > 4 ? std::atoi(argv[4]) : 1080;
-  const int frames = argc > 5 ? std::atoi(argv[5]) : 60;
-  const int warmup = 10;
-  auto context = GLContext::CreateHeadless();
-  std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  std::printf("size %dx%d, %d steady frames after %d warm-up frames\n", width, height, frames, warmup);
-  std::fflush(stdout);
-  const Timing passThrough = Measure(argv[2], width, height, warmup, frames, true);
-  const Timing effect = Measure(argv[1], width, height, warmup, frames, true);
-  // Per-stage GPU times: the plug-in reads FX_PASS_TIMES when it loads and prints a line of
-  // 30-frame averages to standard error.
-  setenv("FX_PASS_TIMES", "1", 1);
-  std::printf("stages of the effect (ms, 30-frame averages):\n");
-  std::fflush(stdout);
-  Measure(argv[1], width, height, 0, 30, false);
-  std::fflush(stderr);
-  std::printf("pass-through: %.2f ms/frame (min %.2f)\n", passThrough.meanMs, passThrough.minMs);
-  std::printf("effect:       %.2f ms/frame (min %.2f)\n", effect.meanMs, effect.minMs);
-  std::printf("ratio effect / pass-through: %.1f\n", effect.meanMs / passThrough.meanMs);
-  return 0;
 }

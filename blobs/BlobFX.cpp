@@ -44,10 +44,10 @@ void BlobFX::OnFieldsReady() {
   }
 }
 
-void BlobFX::ExtractBlobs(int width, int height, int channel) {
-  detections_ =
-      blobs::ExtractBlobs(readbackCopy_, width, height, channel, ParamValue("Threshold", kDefaultThreshold),
-                          ParamValue("Max_Blobs", kDefaultMaxBlobs), scratch_);
+void BlobFX::ExtractBlobs(int width, int height, int) {
+  detections_ = blobs::ExtractBlobsFromCells(readbackCopy_, width / blobs::kCellSize, height / blobs::kCellSize,
+                                             ParamValue("Threshold", kDefaultThreshold),
+                                             ParamValue("Max_Blobs", kDefaultMaxBlobs), scratch_);
   TrackBlobs(detections_);
 }
 
@@ -58,9 +58,9 @@ void BlobFX::TrackBlobs(const std::vector<blobs::BlobDetection>& detections) {
 void BlobFX::SendEffectUniforms() {
   // Uniforms the effect program does not declare have location -1, which GL ignores.
   const blobs::BlobUniforms u = blobs::MakeBlobUniforms(tracks_.tracks);
-  glUniform4fv(shader.Location("blobBox"), blobs::MAXB, u.blobBox.data());
-  glUniform4fv(shader.Location("blobInfo"), blobs::MAXB, u.blobInfo.data());
-  glUniform1i(shader.Location("blobCount"), u.blobCount);
+  glUniform4fv(MainProgram().Location("blobBox"), blobs::MAXB, u.blobBox.data());
+  glUniform4fv(MainProgram().Location("blobInfo"), blobs::MAXB, u.blobInfo.data());
+  glUniform1i(MainProgram().Location("blobCount"), u.blobCount);
 }
 
 void BlobFX::Clean() {

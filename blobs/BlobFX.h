@@ -30,13 +30,14 @@ class BlobFX : public FXBase {
   int32_t NextBlobId() const { return tracks_.nextBlobId; }
 
  protected:
-  // Finds the regions in the readback copy, replaces the detections and updates the tracks.
+  // Finds the regions in the read-back copy (cell means of the channel the read-back was started
+  // with), replaces the detections and updates the tracks.
   void ExtractBlobs(int width, int height, int channel);
   // One tracker update with `Blob_Smooth`.
   void TrackBlobs(const std::vector<blobs::BlobDetection>& detections);
 
  private:
-  std::vector<float> readbackCopy_;  // RGBA floats of the last collected readback
+  std::vector<float> readbackCopy_;  // cell means of the last collected read-back
   std::vector<blobs::BlobDetection> detections_;
   blobs::MaskReadback readback_;
   blobs::RegionScratch scratch_;

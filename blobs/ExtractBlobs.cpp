@@ -20,17 +20,13 @@ int DetectionLimit(float maxBlobs) {
 
 std::vector<BlobDetection> ExtractBlobs(const std::vector<float>& rgba, int width, int height, int channel,
                                         float threshold, float maxBlobs, RegionScratch& scratch) {
-  std::vector<BlobDetection> found;
-  if (width < kCellSize || height < kCellSize || channel < 0 || channel >= kChannels) return found;
-  if (rgba.size() < size_t(width) * size_t(height) * kChannels) return found;
+  if (width < kCellSize || height < kCellSize || channel < 0 || channel >= kChannels) return {};
+  if (rgba.size() < size_t(width) * size_t(height) * kChannels) return {};
 
   // Texels beyond the last full cell on the right or top are not looked at.
   const int gw = width / kCellSize;
   const int gh = height / kCellSize;
-  const int cells = gw * gh;
-  scratch.subject.assign(size_t(cells), 0);
-  scratch.visited.assign(size_t(cells), 0);
-
+  std::vector<float> means(size_t(gw) * size_t(gh));
   for (int cy = 0; cy < gh; ++cy) {
     for (int cx = 0; cx < gw; ++cx) {
       float sum = 0.0f;
@@ -40,9 +36,20 @@ std::vector<BlobDetection> ExtractBlobs(const std::vector<float>& rgba, int widt
           sum += rgba[(row + size_t(cx * kCellSize + tx)) * kChannels + size_t(channel)];
         }
       }
-      scratch.subject[size_t(cy * gw + cx)] = sum * kCellMeanScale > threshold ? 1 : 0;
+      means[size_t(cy * gw + cx)] = sum * kCellMeanScale;
     }
   }
+  return ExtractBlobsFromCells(means, gw, gh, threshold, maxBlobs, scratch);
+}
+
+std::vector<BlobDetection> ExtractBlobsFromCells(const std::vector<float>& cellMeans, int gw, int gh,
+                                                 float threshold, float maxBlobs, RegionScratch& scratch) {
+  std::vector<BlobDetection> found;
+  if (gw < 1 || gh < 1 || cellMeans.size() < size_t(gw) * size_t(gh)) return found;
+  const int cells = gw * gh;
+  scratch.subject.assign(size_t(cells), 0);
+  scratch.visited.assign(size_t(cells), 0);
+  for (int i = 0; i < cells; ++i) scratch.subject[size_t(i)] = cellMeans[size_t(i)] > threshold ? 1 : 0;
 
   // Regions grow from each unvisited subject cell, 4-neighbour connected, last in first out.
   std::vector<int32_t> stack;

@@ -1,6 +1,7 @@
 // ExtractBlobs: the region finder. Averages one channel of an RGBA float field over 4 x 4 texel
-// cells, grows 4-neighbour regions of cells above a threshold and reports the largest ones.
-// Plain CPU code over an array, so it is tested (and can be fuzzed) without GL.
+// cells (or takes the cell means the GPU computed), grows 4-neighbour regions of cells above a
+// threshold and reports the largest ones. Plain CPU code over an array, so it is tested (and can
+// be fuzzed) without GL.
 #pragma once
 
 #include <cstdint>
@@ -29,5 +30,11 @@ struct RegionScratch {
 // shorter than the field or a channel outside 0..3 yields no detections.
 std::vector<BlobDetection> ExtractBlobs(const std::vector<float>& rgba, int width, int height, int channel,
                                         float threshold, float maxBlobs, RegionScratch& scratch);
+
+// The same from the cell means of a gridWidth x gridHeight grid (bottom row of cells first), as
+// the read-back delivers them. A shorter array yields no detections.
+std::vector<BlobDetection> ExtractBlobsFromCells(const std::vector<float>& cellMeans, int gridWidth,
+                                                 int gridHeight, float threshold, float maxBlobs,
+                                                 RegionScratch& scratch);
 
 }  // namespace blobs

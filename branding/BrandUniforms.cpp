@@ -3,34 +3,61 @@
 
 #include <GL/glew.h>
 
+#include "HostGLState.h"
+#include "TextureUnits.h"
+
+namespace brand {
+
 namespace {
 
-constexpr GLint kAtlasUnit = 14;
-constexpr GLint kLogoUnit = 13;
+constexpr GLuint kAtlasUnit = fx::kBrandAtlasUnit;
+constexpr GLuint kLogoUnit = fx::kBrandLogoUnit;
 // The framework's mask field unit, active outside the brand pass.
-constexpr GLint kResumeUnit = 1;
+constexpr GLuint kResumeUnit = fx::kMaskUnit;
+
+BrandUniformBinder::Locations LookUp(uint32_t program) {
+  return {program,
+          glGetUniformLocation(program, "brandTex"),
+          glGetUniformLocation(program, "brandLogo"),
+          glGetUniformLocation(program, "brandRow"),
+          glGetUniformLocation(program, "brandLines"),
+          glGetUniformLocation(program, "brandLogoInfo"),
+          glGetUniformLocation(program, "brandLogoPos")};
+}
+
+void Apply(const BrandUniformBinder::Locations& at, const BrandPassInputs& inputs) {
+  using namespace ffglex::glstate;
+  BindTexture(kAtlasUnit, inputs.atlasTexture);
+  glUniform1i(at.tex, kAtlasUnit);
+  BindTexture(kLogoUnit, inputs.logoTexture);
+  glUniform1i(at.logo, kLogoUnit);
+  ActiveTexture(kResumeUnit);
+  glUniform4fv(at.row, GLsizei(inputs.rows.size()), inputs.rows[0].data());
+  glUniform1i(at.lines, inputs.lines);
+  glUniform4fv(at.logoInfo, 1, inputs.logoInfo.data());
+  glUniform4fv(at.logoPos, 1, inputs.logoPos.data());
+}
 
 }  // namespace
 
-void BindBrandInputs(uint32_t program, const BrandPassInputs& inputs) {
-  glActiveTexture(GL_TEXTURE0 + kAtlasUnit);
-  glBindTexture(GL_TEXTURE_2D, inputs.atlasTexture);
-  glUniform1i(glGetUniformLocation(program, "brandTex"), kAtlasUnit);
-  glActiveTexture(GL_TEXTURE0 + kLogoUnit);
-  glBindTexture(GL_TEXTURE_2D, inputs.logoTexture);
-  glUniform1i(glGetUniformLocation(program, "brandLogo"), kLogoUnit);
-  glActiveTexture(GL_TEXTURE0 + kResumeUnit);
+void BindBrandInputs(uint32_t program, const BrandPassInputs& inputs) { Apply(LookUp(program), inputs); }
 
-  glUniform4fv(glGetUniformLocation(program, "brandRow"), GLsizei(inputs.rows.size()), inputs.rows[0].data());
-  glUniform1i(glGetUniformLocation(program, "brandLines"), inputs.lines);
-  glUniform4fv(glGetUniformLocation(program, "brandLogoInfo"), 1, inputs.logoInfo.data());
-  glUniform4fv(glGetUniformLocation(program, "brandLogoPos"), 1, inputs.logoPos.data());
+void BrandUniformBinder::Bind(uint32_t program, const BrandPassInputs& inputs) {
+  for (const Locations& at : programs_) {
+    if (at.program == program) {
+      Apply(at, inputs);
+      return;
+    }
+  }
+  programs_.push_back(LookUp(program));
+  Apply(programs_.back(), inputs);
 }
 
 void UnbindBrandTextures() {
-  glActiveTexture(GL_TEXTURE0 + kAtlasUnit);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE0 + kLogoUnit);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE0 + kResumeUnit);
+  using namespace ffglex::glstate;
+  BindTexture(kAtlasUnit, 0);
+  BindTexture(kLogoUnit, 0);
+  ActiveTexture(kResumeUnit);
 }
+
+}  // namespace brand

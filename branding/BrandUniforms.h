@@ -1,9 +1,13 @@
-// The GL side of a brand pass: binding the caption atlas (unit 14) and the logo (unit 13) and
-// setting the brand uniforms of the effect program, then unbinding both units after the draw.
+// The GL side of a brand pass: binding the caption atlas and the logo on the framework's brand
+// units and setting the brand uniforms of the effect program, then unbinding both units after the
+// draw.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
+namespace brand {
 
 struct BrandPassInputs {
   uint32_t atlasTexture = 0;
@@ -18,5 +22,23 @@ struct BrandPassInputs {
 // and `brandLogoPos` on the bound `program` (locations looked up by name); leaves unit 1 active.
 void BindBrandInputs(uint32_t program, const BrandPassInputs& inputs);
 
-// Binds no texture on units 14 and 13, then leaves unit 1 active.
+// The same with the locations looked up once per program: a program's uniform locations never
+// change while it exists. Forget() when the programs are released (their names may be reused).
+class BrandUniformBinder {
+ public:
+  void Bind(uint32_t program, const BrandPassInputs& inputs);
+  void Forget() { programs_.clear(); }
+
+  struct Locations {
+    uint32_t program;
+    int32_t tex, logo, row, lines, logoInfo, logoPos;
+  };
+
+ private:
+  std::vector<Locations> programs_;
+};
+
+// Binds no texture on the two brand units, then leaves the mask field's unit active.
 void UnbindBrandTextures();
+
+}  // namespace brand

@@ -2,7 +2,9 @@
 //   --- derived constructor: own parameters, RegisterCaptions(slots, ...), then SetupEffect
 //   --- every frame (brand flag set): BeginBrandPass composes the lines, refreshes changed atlas
 //       rows, updates the logo and sets the brand uniforms; EndBrandPass unbinds the textures
-//   --- Clean: releases the atlas and the logo reference, then T's Clean
+//   --- Clean: releases the atlas, the logo references and the background loader, then T's Clean
+// Logos and fonts from disk are read on the background loader; until a newly chosen one is
+// ready the previous one keeps drawing.
 #pragma once
 
 #include <algorithm>
@@ -12,14 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "BackgroundLoader.h"
 #include "BrandUniforms.h"
 #include "CaptionAtlas.h"
 #include "CaptionText.h"
 #include "FFGLTypes.h"
 #include "FontCatalogue.h"
+#include "LoadedFont.h"
 #include "LogoSlot.h"
 #include "Param.h"
 #include "UserFolders.h"
+
+namespace brand {
 
 // One caption parameter and the number of caption lines it owns.
 struct CaptionSlot {
@@ -40,19 +46,24 @@ class Branded : public T {
   void Clean() override {
     atlas_.Release();
     logo_.Release();
+    uniforms_.Forget();
+    drawnFont_ = nullptr;
+    loader_.Drop();
     T::Clean();
   }
 
   void BeginBrandPass(uint32_t program) override {
-    std::vector<std::string> lines;
-    CollectCaptionLines(lines);
-    FinishCaptionLines(lines, CurrentCaptionClock());
+    loader_.Take();
+    std::vector<std::string> collected;
+    CollectCaptionLines(collected);
+    const std::vector<std::string>& lines = composer_.Compose(collected, CurrentCaptionClock());
 
-    const FontEntry& font = SelectFontEntry(FontCatalogue::Entries(), FontValue());
     atlas_.Ensure(CaptionAtlas::kWidth, CaptionAtlas::kRowHeight, CaptionAtlas::kRows);
     BrandPassInputs inputs;
-    inputs.rows = RenderCaptionRows(atlas_, font, lines);
-    inputs.lines = int(lines.size());
+    if (const FontEntry* font = DrawnFont()) {
+      inputs.rows = RenderCaptionRows(atlas_, *font, lines);
+      inputs.lines = int(lines.size());
+    }
 
     const double now =
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -65,8 +76,12 @@ class Branded : public T {
                        this->ParamValue("Logo_Opacity", 1.0f)};
     inputs.logoPos = {this->ParamValue("Logo_X", 0.0f), this->ParamValue("Logo_Y", 0.0f),
                       this->ParamValue("Logo_Size", 1.0f), float(logo_.TextureHeight())};
-    BindBrandInputs(program, inputs);
+    inputs_ = inputs;
+    uniforms_.Bind(program, inputs_);
   }
+
+  // A further program of the same main pass gets the same brand textures and uniforms.
+  void RepeatBrandPass(uint32_t program) override { uniforms_.Bind(program, inputs_); }
 
   void EndBrandPass() override { UnbindBrandTextures(); }
 
@@ -81,13 +96,14 @@ class Branded : public T {
       return;
     }
     for (const CaptionSlot& slot : slots_) {
-      AppendSlotLines(IsText(slot.name) ? TextOf(slot.name) : std::string(), slot.lineCount, lines);
+      AppendSlotLines(IsText(slot.name) ? TextOf(slot.name) : NoText(), slot.lineCount, lines);
     }
   }
 
   const std::vector<CaptionSlot>& CaptionSlots() const { return slots_; }
   const CaptionAtlas& Atlas() const { return atlas_; }
   const LogoSlot& Logo() const { return logo_; }
+  const CaptionComposer& Composer() const { return composer_; }
 
  protected:
   // Registers the caption texts (group "Text"), then "Font" and the logo parameters. A slot whose
@@ -140,9 +156,20 @@ class Branded : public T {
     return param && param->GetType() == ffgl::FF_TYPE_TEXT;
   }
   // The text of a text or file parameter; empty when there is none.
-  std::string TextOf(const std::string& name) const {
+  const std::string& TextOf(const std::string& name) const {
     const auto param = this->GetParam(name);
-    return param && param->IsTextual() ? param->GetText() : std::string();
+    return param && param->IsTextual() ? param->GetText() : NoText();
+  }
+  static const std::string& NoText() {
+    static const std::string none;
+    return none;
+  }
+  // The font the captions are drawn with: the selected one once it is loaded (a font from disk
+  // loads in the background), until then the one drawn before; none before the first is ready.
+  const FontEntry* DrawnFont() {
+    const FontEntry& selected = SelectFontEntry(FontCatalogue::Entries(), FontValue());
+    if (selected.IsPixelFont() || LoadedFontIfReady(selected) != nullptr) drawnFont_ = &selected;
+    return drawnFont_;
   }
   std::optional<double> FontValue() const {
     const auto param = this->GetParam("Font");
@@ -151,6 +178,13 @@ class Branded : public T {
 
   std::string textParamName_;
   std::vector<CaptionSlot> slots_;
+  CaptionComposer composer_;
   CaptionAtlas atlas_;
   LogoSlot logo_;
+  BrandPassInputs inputs_;  // this frame's, for every program of the main pass
+  BrandUniformBinder uniforms_;
+  const FontEntry* drawnFont_ = nullptr;  // a catalogue entry, stable for the process
+  LoaderUse loader_;
 };
+
+}  // namespace brand

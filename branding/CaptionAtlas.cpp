@@ -6,7 +6,10 @@
 #include <algorithm>
 
 #include "CaptionRowImage.h"
+#include "HostGLState.h"
 #include "ScopedBindings.h"
+
+namespace brand {
 
 namespace {
 
@@ -27,7 +30,7 @@ void CaptionAtlas::Ensure(int width, int rowHeight, int rows) {
   texture_ = name;
   ffglex::ScopedTexture2DBinding bind(name);
   {
-    ffglex::ScopedPixelStore alignment(GL_UNPACK_ALIGNMENT, 1);
+    ffglex::glstate::ScopedUnpackDefaults unpack(1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, rowHeight * rows, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -46,7 +49,7 @@ float CaptionAtlas::RenderRow(int row, const FontEntry& font, const std::string&
   const CaptionRowImage image = RenderCaptionRowImage(font, text, width_, rowHeight_);
   {
     ffglex::ScopedTexture2DBinding bind(texture_);
-    ffglex::ScopedPixelStore alignment(GL_UNPACK_ALIGNMENT, 1);
+    ffglex::glstate::ScopedUnpackDefaults unpack(1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row * rowHeight_, width_, rowHeight_, GL_RED, GL_UNSIGNED_BYTE,
                     image.pixels.data());
   }
@@ -57,10 +60,8 @@ float CaptionAtlas::RenderRow(int row, const FontEntry& font, const std::string&
 }
 
 void CaptionAtlas::Release() {
-  if (texture_ != 0) {
-    const GLuint name = texture_;
-    glDeleteTextures(1, &name);
-  }
+  GLuint name = texture_;
+  ffglex::glstate::DeleteTexture(name);
   texture_ = 0;
   rowKeys_.clear();
   rowWidths_.clear();
@@ -80,3 +81,5 @@ std::array<std::array<float, 4>, CaptionAtlas::kRows> RenderCaptionRows(
   }
   return rows;
 }
+
+}  // namespace brand

@@ -12,6 +12,8 @@
 
 #include "FontEntry.h"
 
+namespace brand {
+
 class CaptionAtlas {
  public:
   static constexpr int kWidth = 2048;
@@ -44,3 +46,5 @@ class CaptionAtlas {
 // (max(w, 1) / 2048, 64k / 1024, (64k + 64) / 1024, w / 64 or 0); zero for rows past the lines.
 std::array<std::array<float, 4>, CaptionAtlas::kRows> RenderCaptionRows(
     CaptionAtlas& atlas, const FontEntry& font, const std::vector<std::string>& lines);
+
+}  // namespace brand

@@ -7,6 +7,8 @@
 #include "PixelLineRasteriser.h"
 #include "TrueTypeLineRasteriser.h"
 
+namespace brand {
+
 LineBitmap ShrinkLineToWidth(const LineBitmap& line, int width) {
   const double f = double(width) / double(line.width);
   const int n = std::max(1, int(line.height * f));
@@ -51,3 +53,5 @@ CaptionRowImage RenderCaptionRowImage(const FontEntry& entry, const std::string&
   row.inkWidth = float(cols);
   return row;
 }
+
+}  // namespace brand

@@ -8,6 +8,8 @@
 #include "FontEntry.h"
 #include "LineBitmap.h"
 
+namespace brand {
+
 // Box-filters `line` down to exactly `width` columns, keeping its height; the shrunken picture is
 // vertically centred. Only for lines wider than `width`.
 LineBitmap ShrinkLineToWidth(const LineBitmap& line, int width);
@@ -21,3 +23,5 @@ struct CaptionRowImage {
 // the full row height). Empty text or a failing rasteriser gives an empty row of width 0.
 CaptionRowImage RenderCaptionRowImage(const FontEntry& entry, const std::string& text, int width,
                                       int rowHeight);
+
+}  // namespace brand

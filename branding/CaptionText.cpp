@@ -1,20 +1,25 @@
 // Caption text composition.
 #include "CaptionText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "LocalTime.h"
 
-std::vector<std::string> SplitCaptionText(const std::string& text) {
+namespace brand {
+
+std::vector<std::string> SplitCaptionText(const std::string& text, std::size_t maxLines) {
   std::vector<std::string> lines;
   std::string current;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  const std::size_t end = std::min(text.size(), kMaxCaptionTextBytes);
+  for (std::size_t i = 0; i < end; ++i) {
     const char c = text[i];
     if (c == '|' || c == '\n' || c == '\r') {
       lines.push_back(current);
+      if (lines.size() >= maxLines) return lines;
       current.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
+      if (c == '\r' && i + 1 < end && text[i + 1] == '\n') ++i;
+    } else if (current.size() < kMaxCaptionLineBytes) {
       current += c;
     }
   }
@@ -23,8 +28,9 @@ std::vector<std::string> SplitCaptionText(const std::string& text) {
 }
 
 void AppendSlotLines(const std::string& text, int lineCount, std::vector<std::string>& lines) {
-  std::vector<std::string> own = SplitCaptionText(text);
-  own.resize(std::size_t(lineCount < 1 ? 1 : lineCount));
+  const std::size_t count = std::size_t(lineCount < 1 ? 1 : lineCount);
+  std::vector<std::string> own = SplitCaptionText(text, count);
+  own.resize(count);
   lines.insert(lines.end(), own.begin(), own.end());
 }
 
@@ -44,20 +50,41 @@ CaptionClockTexts CurrentCaptionClock() {
   return FormatCaptionClock(local);
 }
 
-namespace {
-
-void ReplaceAll(std::string& line, const std::string& token, const std::string& value) {
-  // Each search starts again at the line's beginning, as a replacement may form a new token.
-  for (std::size_t pos = line.find(token); pos != std::string::npos; pos = line.find(token))
-    line.replace(pos, token.size(), value);
+std::string ExpandClockTokens(const std::string& line, const CaptionClockTexts& clock) {
+  static const std::string kTime = "{TIME}", kDate = "{DATE}";
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '{' && line.compare(i, kTime.size(), kTime) == 0) {
+      out += clock.time;
+      i += kTime.size();
+    } else if (line[i] == '{' && line.compare(i, kDate.size(), kDate) == 0) {
+      out += clock.date;
+      i += kDate.size();
+    } else {
+      out += line[i++];
+    }
+  }
+  return out;
 }
-
-}  // namespace
 
 void FinishCaptionLines(std::vector<std::string>& lines, const CaptionClockTexts& clock) {
   if (lines.size() > kMaxCaptionLines) lines.resize(kMaxCaptionLines);
   for (std::string& line : lines) {
-    ReplaceAll(line, "{TIME}", clock.time);
-    ReplaceAll(line, "{DATE}", clock.date);
+    if (line.find('{') != std::string::npos) line = ExpandClockTokens(line, clock);
   }
 }
+
+const std::vector<std::string>& CaptionComposer::Compose(const std::vector<std::string>& collected,
+                                                         const CaptionClockTexts& clock) {
+  if (valid_ && collected == collected_ && clock == clock_) return finished_;
+  collected_ = collected;
+  clock_ = clock;
+  finished_ = collected;
+  FinishCaptionLines(finished_, clock);
+  valid_ = true;
+  ++composeCount_;
+  return finished_;
+}
+
+}  // namespace brand

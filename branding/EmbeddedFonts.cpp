@@ -16,6 +16,8 @@ QOR_EMBEDDED_FONT(PressStart2P_400Regular)
 #undef QOR_EMBEDDED_FONT
 }  // namespace qor_fonts
 
+namespace brand {
+
 const std::array<EmbeddedFont, kEmbeddedFontCount>& EmbeddedFonts() {
   using namespace qor_fonts;
   static const std::array<EmbeddedFont, kEmbeddedFontCount> fonts = {{
@@ -30,3 +32,5 @@ const std::array<EmbeddedFont, kEmbeddedFontCount>& EmbeddedFonts() {
   }};
   return fonts;
 }
+
+}  // namespace brand

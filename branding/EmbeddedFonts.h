@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+namespace brand {
+
 struct EmbeddedFont {
   const char* family;         // family name; the catalogue shows it followed by " (Qor)"
   const unsigned char* data;  // complete font file
@@ -15,3 +17,5 @@ constexpr std::size_t kEmbeddedFontCount = 8;
 constexpr std::size_t kFallbackFontIndex = 3;
 
 const std::array<EmbeddedFont, kEmbeddedFontCount>& EmbeddedFonts();
+
+}  // namespace brand

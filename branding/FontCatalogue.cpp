@@ -9,6 +9,8 @@
 #include "FontFileScan.h"
 #include "Platform.h"
 
+namespace brand {
+
 const std::vector<FontEntry>& FontCatalogue::Entries() {
   static std::once_flag built;
   static std::vector<FontEntry> entries;
@@ -45,3 +47,5 @@ const FontEntry& SelectFontEntry(const std::vector<FontEntry>& catalogue, std::o
   if (index >= last) return catalogue.back();
   return catalogue[static_cast<std::size_t>(index)];
 }
+
+}  // namespace brand

@@ -8,6 +8,8 @@
 
 #include "FontEntry.h"
 
+namespace brand {
+
 class FontCatalogue {
  public:
   static constexpr std::size_t kMaxEntries = 700;
@@ -25,3 +27,5 @@ class FontCatalogue {
 // The entry picked by a "Font" value (none when the parameter is missing): the nearest integer,
 // halves away from zero, clamped to the catalogue; entry 0 for values of 0 or less.
 const FontEntry& SelectFontEntry(const std::vector<FontEntry>& catalogue, std::optional<double> fontValue);
+
+}  // namespace brand

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace brand {
+
 struct FontEntry {
   std::string name;                     // display name, the option text of "Font" (UTF-8)
   std::string path;                     // font file on disk; empty for built-in and embedded fonts
@@ -14,3 +16,5 @@ struct FontEntry {
   // Neither data nor a path: the built-in 5x7 pixel font.
   bool IsPixelFont() const { return data == nullptr && path.empty(); }
 };
+
+}  // namespace brand

@@ -5,35 +5,23 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
+#include "BigEndian.h"
+#include "FileAccess.h"
 #include "NameTable.h"
 #include "Platform.h"
+
+namespace brand {
 
 namespace {
 
 constexpr int kMaxDepth = 4;
 constexpr std::size_t kMaxCollected = 4000;
-constexpr long kMaxFileBytes = 64L * 1024 * 1024;
+constexpr int64_t kMaxFileBytes = 64LL * 1024 * 1024;
 constexpr uint32_t kMaxCollectionFaces = 8;
 constexpr uint16_t kMaxTables = 80;
 constexpr uint32_t kMaxNameTableBytes = 1024 * 1024;
 constexpr std::size_t kTableRecordBytes = 16;
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-uint16_t Be16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t Be32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
-bool ReadAt(FILE* f, uint32_t offset, unsigned char* out, std::size_t bytes) {
-  return std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, bytes, f) == bytes;
-}
 
 bool HasFontExtension(const std::string& name) {
   if (name.size() <= 4) return false;
@@ -45,7 +33,7 @@ bool HasFontExtension(const std::string& name) {
 // The display name of the face whose table directory starts at `offset`; empty when not listed.
 std::string FaceNameAt(FILE* f, uint32_t offset) {
   unsigned char header[12];
-  if (!ReadAt(f, offset, header, sizeof header)) return {};
+  if (!ReadFileAt(f, offset, header, sizeof header)) return {};
   const uint16_t tables = Be16(header + 4);
   if (tables < 1 || tables > kMaxTables) return {};
   std::vector<unsigned char> records(tables * kTableRecordBytes);
@@ -59,7 +47,7 @@ std::string FaceNameAt(FILE* f, uint32_t offset) {
   }
   if (nameLength == 0 || nameLength > kMaxNameTableBytes) return {};
   std::vector<unsigned char> table(nameLength);
-  if (!ReadAt(f, nameOffset, table.data(), table.size())) return {};
+  if (!ReadFileAt(f, nameOffset, table.data(), table.size())) return {};
   return FaceDisplayName(ReadFaceNames(table.data(), table.size()));
 }
 
@@ -79,12 +67,12 @@ void ScanFolder(const std::string& folder, int depth, std::vector<FontEntry>& li
 }  // namespace
 
 void ScanFontFile(const std::string& path, std::vector<FontEntry>& list) {
-  File f(platform::OpenFile(path, "rb"));
-  if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return;
-  const long size = std::ftell(f.get());
+  const FileHandle f = OpenRegularFile(path);
+  if (!f) return;
+  const int64_t size = OpenFileSize(f.get());
   if (size < 0 || size > kMaxFileBytes) return;
   unsigned char header[12];
-  if (!ReadAt(f.get(), 0, header, sizeof header)) return;
+  if (!ReadFileAt(f.get(), 0, header, sizeof header)) return;
 
   std::vector<uint32_t> faceOffsets{0};
   if (header[0] == 't' && header[1] == 't' && header[2] == 'c' && header[3] == 'f') {
@@ -102,3 +90,5 @@ void ScanFontFile(const std::string& path, std::vector<FontEntry>& list) {
 }
 
 void ScanFontFolder(const std::string& folder, std::vector<FontEntry>& list) { ScanFolder(folder, 0, list); }
+
+}  // namespace brand

@@ -3,14 +3,17 @@
 
 #include <algorithm>
 
+namespace brand {
+
 namespace {
 
 constexpr int kMaxGlyphSide = 4095;
 
 // Draws the glyph with stb_truetype's anti-aliased rasteriser (curves flattened to 0.35 pixel).
-GlyphBitmap RasteriseGlyph(const stbtt_fontinfo& info, float scale, uint32_t codePoint, float shiftX) {
+GlyphBitmap RasteriseGlyph(const LoadedFont& font, float scale, uint32_t codePoint, float shiftX) {
   GlyphBitmap glyph;
-  const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codePoint));
+  const stbtt_fontinfo& info = font.info;
+  const int index = font.GlyphIndex(codePoint);
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   stbtt_GetGlyphBitmapBoxSubpixel(&info, index, scale, scale, shiftX, 0.0f, &x0, &y0, &x1, &y1);
   const int w = x1 - x0, h = y1 - y0;
@@ -40,7 +43,7 @@ GlyphBitmap GlyphCache::Lookup(const LoadedFont& font, float scale, uint32_t cod
     cachedBytes_ = 0;
   }
   const float shiftX = static_cast<float>(bucket) / kSubpixelBuckets;
-  const GlyphBitmap& glyph = glyphs_[key] = RasteriseGlyph(font.info, scale, codePoint, shiftX);
+  const GlyphBitmap& glyph = glyphs_[key] = RasteriseGlyph(font, scale, codePoint, shiftX);
   cachedBytes_ += glyph.pixels.size() + kEntryOverheadBytes;
   return glyph;
 }
@@ -54,3 +57,5 @@ std::size_t GlyphCache::EntryCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return glyphs_.size();
 }
+
+}  // namespace brand

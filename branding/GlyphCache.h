@@ -10,6 +10,8 @@
 #include "LineBitmap.h"
 #include "LoadedFont.h"
 
+namespace brand {
+
 class GlyphCache {
  public:
   static constexpr std::size_t kFlushBytes = 48u * 1024 * 1024;
@@ -38,3 +40,5 @@ class GlyphCache {
   std::map<Key, GlyphBitmap> glyphs_;
   std::size_t cachedBytes_ = 0;
 };
+
+}  // namespace brand

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace brand {
+
 // One caption line: width x height coverage bytes, rows from the top; 0 no ink, 255 full ink.
 struct LineBitmap {
   int32_t width = 0;
@@ -20,3 +22,5 @@ struct GlyphBitmap {
   int32_t height = 0;
   std::vector<uint8_t> pixels;
 };
+
+}  // namespace brand

@@ -1,60 +1,112 @@
-// The loaded-font cache: keyed by name (embedded) or path#face (on disk), one mutex, never evicted.
+// The loaded-font cache: keyed by name (embedded) or path#face (on disk), never evicted. One mutex
+// guards the map only; reading and checking a file happen outside it, so a frame asking whether
+// a font is ready never waits behind a load.
 #include "LoadedFont.h"
 
-#include <cstdio>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "Platform.h"
+#include "BackgroundLoader.h"
+#include "FileAccess.h"
+#include "FontCheck.h"
+
+namespace brand {
 
 namespace {
 
-constexpr long kMaxFontFileBytes = 64L * 1024 * 1024;
-// Shorter files cannot hold an sfnt or collection header; stb_truetype reads that much unchecked.
-constexpr std::size_t kMinFontFileBytes = 12;
+struct Slot {
+  std::unique_ptr<LoadedFont> font;  // set once the load finished
+  bool loading = false;              // a thread is loading it
+};
 
-std::vector<unsigned char> ReadWholeFile(const std::string& path) {
-  std::vector<unsigned char> bytes;
-  FILE* f = platform::OpenFile(path, "rb");
-  if (f == nullptr) return bytes;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    const long size = std::ftell(f);
-    if (size >= 1 && size < kMaxFontFileBytes && std::fseek(f, 0, SEEK_SET) == 0) {
-      bytes.resize(static_cast<std::size_t>(size));
-      if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
-    }
-  }
-  std::fclose(f);
-  return bytes;
+struct FontCache {
+  std::mutex mutex;
+  std::condition_variable loaded;
+  std::map<std::string, Slot> slots;
+};
+
+FontCache& Cache() {
+  static FontCache cache;
+  return cache;
+}
+
+std::string KeyOf(const FontEntry& entry) {
+  return entry.data != nullptr ? entry.name : entry.path + "#" + std::to_string(entry.faceIndex);
 }
 
 std::unique_ptr<LoadedFont> Load(const FontEntry& entry) {
   auto font = std::make_unique<LoadedFont>();
   if (entry.data != nullptr) {
-    font->bytes = entry.data;
-  } else {
-    font->ownedBytes = ReadWholeFile(entry.path);
-    if (font->ownedBytes.size() < kMinFontFileBytes) return font;
-    font->bytes = font->ownedBytes.data();
+    SetUpLoadedFont(*font, entry.data, std::size_t(entry.size), entry.faceIndex);
+  } else if (ReadWholeFile(entry.path, kMaxFontFileBytes, font->ownedBytes)) {
+    SetUpLoadedFont(*font, font->ownedBytes.data(), font->ownedBytes.size(), entry.faceIndex);
   }
-  // A collection accepts face indices below its face count; a single font only face 0.
-  if (entry.faceIndex < 0) return font;
-  const int offset = stbtt_GetFontOffsetForIndex(font->bytes, entry.faceIndex);
-  font->ok = offset >= 0 && stbtt_InitFont(&font->info, font->bytes, offset) != 0;
   return font;
+}
+
+void Publish(const std::string& key, std::unique_ptr<LoadedFont> font) {
+  FontCache& cache = Cache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  Slot& slot = cache.slots[key];
+  slot.font = std::move(font);
+  slot.loading = false;
+  cache.loaded.notify_all();
 }
 
 }  // namespace
 
-const LoadedFont& LoadFont(const FontEntry& entry) {
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<LoadedFont>> cache;
-  const std::string key =
-      entry.data != nullptr ? entry.name : entry.path + "#" + std::to_string(entry.faceIndex);
-  std::lock_guard<std::mutex> lock(mutex);
-  std::unique_ptr<LoadedFont>& slot = cache[key];
-  if (!slot) slot = Load(entry);
-  return *slot;
+int LoadedFont::GlyphIndex(uint32_t codePoint) const {
+  if (codePoint > 0x10FFFF) return 0;
+  const int glyph = stbtt_FindGlyphIndex(&info, int(codePoint));
+  return glyph > 0 && glyph < glyphCount ? glyph : 0;
 }
+
+void SetUpLoadedFont(LoadedFont& font, const unsigned char* bytes, std::size_t size, int faceIndex) {
+  font.bytes = bytes;
+  font.ok = SetUpCheckedFont(bytes, size, faceIndex, font.info, font.glyphCount);
+}
+
+const LoadedFont& LoadFont(const FontEntry& entry) {
+  const std::string key = KeyOf(entry);
+  FontCache& cache = Cache();
+  {
+    std::unique_lock<std::mutex> lock(cache.mutex);
+    Slot& slot = cache.slots[key];
+    cache.loaded.wait(lock, [&] { return !slot.loading; });
+    if (slot.font) return *slot.font;
+    slot.loading = true;
+  }
+  std::unique_ptr<LoadedFont> font = Load(entry);
+  const LoadedFont& result = *font;
+  Publish(key, std::move(font));
+  return result;
+}
+
+const LoadedFont* LoadedFontIfReady(const FontEntry& entry) {
+  if (entry.data != nullptr) return &LoadFont(entry);
+  const std::string key = KeyOf(entry);
+  FontCache& cache = Cache();
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    Slot& slot = cache.slots[key];
+    if (slot.font) return slot.font.get();
+    if (slot.loading) return nullptr;
+    slot.loading = true;
+  }
+  BackgroundLoader::Instance().Post([key, entry](bool cancelled) {
+    if (cancelled) {
+      FontCache& c = Cache();
+      std::lock_guard<std::mutex> lock(c.mutex);
+      c.slots[key].loading = false;
+      c.loaded.notify_all();
+      return;
+    }
+    Publish(key, Load(entry));
+  });
+  return nullptr;
+}
+
+}  // namespace brand

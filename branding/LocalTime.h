@@ -3,5 +3,9 @@
 
 #include <ctime>
 
+namespace brand {
+
 // The current local broken-down time; false (and `local` untouched) when the conversion fails.
 bool ReadLocalTime(std::tm& local);
+
+}  // namespace brand

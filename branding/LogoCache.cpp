@@ -1,38 +1,40 @@
-// LogoCache: sharing, loading and releasing logo textures.
+// LogoCache: sharing, background decoding, sliced uploading and releasing logo textures.
 #include "LogoCache.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <atomic>
 
-#include "LogoImage.h"
+#include "BackgroundLoader.h"
+#include "FileAccess.h"
+#include "HostGLState.h"
 #include "Platform.h"
 #include "ScopedBindings.h"
-#include "ScopedBindings.h"
+
+namespace brand {
 
 namespace {
 
 constexpr GLuint kLogoUnit = 13;
 
-// Reads, decodes, reduces and uploads the file; any failure gives the transparent 1 x 1 texture.
-std::unique_ptr<LogoTexture> LoadLogo(const std::string& path, int64_t stamp) {
-  auto entry = std::make_unique<LogoTexture>();
-  entry->context = platform::CurrentGLContext();
-  entry->path = path;
-  entry->stamp = stamp;
-  entry->references = 1;
-  LogoPixels straight;
-  if (stamp != 0 && DecodeLogoFile(path, straight)) {
-    const LogoPixels reduced = ReduceLogo(straight);
-    entry->texture = UploadLogoTexture(reduced.rgba.data(), reduced.width, reduced.height);
-    entry->height = reduced.height;
-    entry->aspect = float(straight.width) / float(straight.height);
-    entry->loaded = true;
-  } else {
-    const uint8_t transparent[4] = {0, 0, 0, 0};
-    entry->texture = UploadLogoTexture(transparent, 1, 1);
-  }
-  return entry;
+std::atomic<int> fileReads{0};
+
+// The transparent 1 x 1 texture of a failed entry.
+void BecomeTransparent(LogoTexture& entry) {
+  const uint8_t transparent[4] = {0, 0, 0, 0};
+  entry.texture = UploadLogoTexture(transparent, 1, 1);
+  entry.height = 1;
+  entry.aspect = 1.0f;
+  entry.loaded = false;
+  entry.ready = true;
+}
+
+// A path worth reading: a regular file whose size is within the limit.
+bool MayHoldPicture(const std::string& path, int64_t stamp) {
+  FileStatus status;
+  return stamp != 0 && ReadFileStatus(path, status) && status.regular && status.size >= 1 &&
+         status.size <= kMaxLogoFileBytes;
 }
 
 }  // namespace
@@ -47,18 +49,81 @@ LogoTexture* LogoCache::Acquire(const std::string& path, int64_t stamp) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& entry : entries_) {
-      if (entry->context == context && entry->path == path && entry->stamp == stamp && entry->texture != 0 &&
-          glIsTexture(entry->texture)) {
+      if (entry->context == context && entry->path == path && entry->stamp == stamp &&
+          (!entry->ready || (entry->texture != 0 && glIsTexture(entry->texture)))) {
         ++entry->references;
         return entry.get();
       }
     }
   }
-  std::unique_ptr<LogoTexture> fresh = LoadLogo(path, stamp);
+  auto fresh = std::make_unique<LogoTexture>();
+  fresh->context = context;
+  fresh->path = path;
+  fresh->stamp = stamp;
+  fresh->references = 1;
+  if (MayHoldPicture(path, stamp)) {
+    StartDecode(*fresh);
+  } else {
+    BecomeTransparent(*fresh);
+  }
   LogoTexture* held = fresh.get();
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.push_back(std::move(fresh));
   return held;
+}
+
+void LogoCache::StartDecode(LogoTexture& entry) {
+  auto result = std::make_shared<LogoDecodeResult>();
+  entry.decode = result;
+  BackgroundLoader::Instance().Post([result, path = entry.path](bool cancelled) {
+    LogoPixels straight;
+    bool ok = false;
+    float aspect = 1.0f;
+    std::vector<LogoPixels> levels;
+    if (!cancelled) {
+      ++fileReads;
+      if (DecodeLogoFile(path, straight)) {
+        aspect = float(straight.width) / float(straight.height);
+        levels = BuildLogoMips(ReduceLogo(std::move(straight)));
+        ok = true;
+      }
+    }
+    std::lock_guard<std::mutex> lock(result->mutex);
+    result->done = true;
+    result->cancelled = cancelled;
+    result->ok = ok;
+    result->aspect = aspect;
+    result->levels = std::move(levels);
+  });
+}
+
+bool LogoCache::Advance(LogoTexture* entry, std::size_t budgetBytes) {
+  if (entry == nullptr || entry->ready) return entry != nullptr;
+  if (entry->decode) {
+    LogoDecodeResult& result = *entry->decode;
+    std::unique_lock<std::mutex> lock(result.mutex);
+    if (!result.done) return false;
+    if (result.cancelled) {
+      lock.unlock();
+      StartDecode(*entry);
+      return false;
+    }
+    const bool ok = result.ok;
+    entry->aspect = result.aspect;
+    entry->levels = std::move(result.levels);
+    lock.unlock();
+    entry->decode.reset();
+    if (!ok) {
+      BecomeTransparent(*entry);
+      return true;
+    }
+  }
+  if (!UploadLogoLevels(*entry, budgetBytes)) return false;
+  entry->height = entry->levels.front().height;
+  entry->levels.clear();
+  entry->loaded = true;
+  entry->ready = true;
+  return true;
 }
 
 void LogoCache::Release(LogoTexture*& entry) {
@@ -75,9 +140,14 @@ void LogoCache::Release(LogoTexture*& entry) {
       }
     }
   }
-  if (removed && removed->texture != 0) glDeleteTextures(1, &removed->texture);
+  if (removed) {
+    GLuint name = removed->texture;
+    ffglex::glstate::DeleteTexture(name);
+  }
   entry = nullptr;
 }
+
+int LogoCache::FileReads() const { return fileReads; }
 
 std::size_t LogoCache::EntryCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -89,7 +159,7 @@ uint32_t UploadLogoTexture(const uint8_t* pixels, int width, int height) {
   glGenTextures(1, &name);
   ffglex::ScopedSamplerActivation bind(kLogoUnit, name);
   {
-    ffglex::ScopedPixelStore alignment(GL_UNPACK_ALIGNMENT, 1);
+    ffglex::glstate::ScopedUnpackDefaults unpack(1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   }
   glGenerateMipmap(GL_TEXTURE_2D);
@@ -99,3 +169,44 @@ uint32_t UploadLogoTexture(const uint8_t* pixels, int width, int height) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   return name;
 }
+
+bool UploadLogoLevels(LogoTexture& entry, std::size_t budgetBytes) {
+  const bool create = entry.texture == 0;
+  if (create) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    entry.texture = name;
+  }
+  ffglex::ScopedSamplerActivation bind(kLogoUnit, entry.texture);
+  ffglex::glstate::ScopedUnpackDefaults unpack(1);
+  if (create) {
+    for (std::size_t level = 0; level < entry.levels.size(); ++level) {
+      const LogoPixels& l = entry.levels[level];
+      glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(entry.levels.size()) - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  std::size_t left = budgetBytes;
+  bool first = true;
+  while (entry.uploadLevel < entry.levels.size() && (first || left > 0)) {
+    const LogoPixels& l = entry.levels[entry.uploadLevel];
+    const std::size_t rowBytes = std::size_t(l.width) * 4;
+    const int rows = std::clamp(int(left / rowBytes), 1, l.height - entry.uploadRow);
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(entry.uploadLevel), 0, entry.uploadRow, l.width, rows, GL_RGBA,
+                    GL_UNSIGNED_BYTE, l.rgba.get() + std::size_t(entry.uploadRow) * rowBytes);
+    left -= std::min(left, std::size_t(rows) * rowBytes);
+    first = false;
+    entry.uploadRow += rows;
+    if (entry.uploadRow == l.height) {
+      ++entry.uploadLevel;
+      entry.uploadRow = 0;
+    }
+  }
+  return entry.uploadLevel == entry.levels.size();
+}
+
+}  // namespace brand

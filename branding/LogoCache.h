@@ -1,6 +1,8 @@
 // LogoCache: the process-wide list of logo textures, shared by every instance that draws the same
 // version (path and file stamp) of the same file in the same GL context, reference counted.
-// One mutex guards the list and the counts; reading, decoding and uploading run outside it.
+// One mutex guards the list and the counts. A new entry's file is read, checked, decoded, reduced
+// and given its mip chain on the background loader; the rendering thread then uploads it a slice
+// per frame (Advance) and only a finished entry is drawn.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,23 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "LogoImage.h"
+
+namespace brand {
+
+// Bytes of logo texels uploaded per frame while a new logo is being uploaded.
+constexpr std::size_t kLogoUploadBytesPerFrame = 4u * 1024 * 1024;
+
+// What the background loader hands over for one logo.
+struct LogoDecodeResult {
+  std::mutex mutex;
+  bool done = false;
+  bool cancelled = false;  // dropped unrun: to be posted again
+  bool ok = false;
+  float aspect = 1.0f;
+  std::vector<LogoPixels> levels;
+};
 
 struct LogoTexture {
   uintptr_t context = 0;  // GL context current at creation
@@ -17,7 +36,14 @@ struct LogoTexture {
   int32_t height = 1;     // texture height in pixels
   float aspect = 1.0f;    // width / height of the decoded picture
   bool loaded = false;    // the picture was decoded and uploaded
+  bool ready = false;     // the texture is complete (the picture's or the transparent one)
   int32_t references = 0;
+
+  // While not ready: the decode under way, then the levels left to upload and where.
+  std::shared_ptr<LogoDecodeResult> decode;
+  std::vector<LogoPixels> levels;
+  std::size_t uploadLevel = 0;
+  int uploadRow = 0;
 };
 
 class LogoCache {
@@ -25,15 +51,24 @@ class LogoCache {
   static LogoCache& Instance();
 
   // An entry for (current context, path, stamp) with one more reference: a live shared one, or a
-  // newly loaded one (a failed load gives the transparent entry, which is shared as well).
+  // new one. A new entry whose path cannot be a picture (no file, not a regular file, a size out
+  // of range) is ready at once with the transparent texture; any other is decoded in the
+  // background. A failed entry is shared like any other.
   LogoTexture* Acquire(const std::string& path, int64_t stamp);
+  // Moves an entry on (current context): picks up its finished decode and uploads at most
+  // `budgetBytes` of its texels. True once the entry is ready.
+  bool Advance(LogoTexture* entry, std::size_t budgetBytes = kLogoUploadBytesPerFrame);
   // Drops the holder's reference and sets it to null; the last reference deletes the texture in
   // the current GL context.
   void Release(LogoTexture*& entry);
 
   std::size_t EntryCount() const;
+  // How many logo files have been read for decoding since the process started.
+  int FileReads() const;
 
  private:
+  void StartDecode(LogoTexture& entry);
+
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<LogoTexture>> entries_;
 };
@@ -41,3 +76,11 @@ class LogoCache {
 // Uploads w x h premultiplied RGBA8 pixels as a mipmapped, clamped 2D texture on unit 13; restores
 // the unit's binding, the active unit and the unpack alignment.
 uint32_t UploadLogoTexture(const uint8_t* pixels, int width, int height);
+
+// Creates the entry's texture with every level of `entry.levels` on the first call, then uploads
+// rows of those levels, at least one row and otherwise at most `budgetBytes`, from where the last
+// call stopped. Restores the unit 13 binding, the active unit and the unpack alignment. True when
+// every level is uploaded.
+bool UploadLogoLevels(LogoTexture& entry, std::size_t budgetBytes);
+
+}  // namespace brand

@@ -1,7 +1,9 @@
 // Choosing the logo file.
 #include "LogoFile.h"
 
-#include "FileStatus.h"
+#include "FileAccess.h"
+
+namespace brand {
 
 const char* const kLogoSearchNames[6] = {"logo.png", "Logo.png",  "LOGO.png",
                                          "logo.jpg", "logo.jpeg", "Logo.jpg"};
@@ -36,3 +38,5 @@ std::string FindLogoInFolders(const std::vector<std::string>& folders) {
   }
   return {};
 }
+
+}  // namespace brand

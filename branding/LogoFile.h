@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace brand {
+
 // Search names tried in each user folder, in order.
 extern const char* const kLogoSearchNames[6];
 
@@ -16,3 +18,5 @@ int64_t FileStamp(const std::string& path);
 
 // The first folder + search name (folders outer, names inner) that exists; empty when none does.
 std::string FindLogoInFolders(const std::vector<std::string>& folders);
+
+}  // namespace brand

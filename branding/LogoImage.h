@@ -1,28 +1,55 @@
-// The logo picture on the CPU: reading the file within the size limit, decoding it with
-// stb_image, and the premultiplying integer box reduction to at most 2048 pixels a side.
+// The logo picture on the CPU: reading the file within the size limits, checking the header's
+// size before decoding with stb_image, the premultiplying integer box reduction to at most 2048
+// pixels a side and the mip chain. All of it runs on the background loader.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "StbImageDecode.h"
+
+namespace brand {
+
 constexpr int64_t kMaxLogoFileBytes = 64 * 1024 * 1024 - 1;
+// Largest texture side; bigger pictures are box-reduced by a whole factor.
 constexpr int kMaxLogoSide = 2048;
+// Largest picture accepted for decoding, by its header: side and pixel count.
+constexpr int kMaxLogoPictureSide = 8192;
+constexpr int64_t kMaxLogoPicturePixels = 32LL * 1024 * 1024;
 
 // RGBA8 pixels, first row at the top of the picture.
 struct LogoPixels {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgba;
+  PixelBuffer rgba;
+
+  std::size_t Bytes() const { return std::size_t(width) * std::size_t(height) * 4; }
 };
 
+// A width x height picture in a new (uninitialised) buffer.
+LogoPixels AllocateLogoPixels(int width, int height);
+
+// True when a picture of this size may be decoded.
+bool LogoPictureSizeAccepted(int width, int height);
+
 // Reads and decodes the file (PNG, JPEG, BMP, GIF's first frame) as straight RGBA8. False for a
-// missing file, a size outside 1 to kMaxLogoFileBytes, a short read or an undecodable picture.
+// file that is not a regular file of 1 to kMaxLogoFileBytes bytes, a short read, a header that
+// is not a picture or whose size is not accepted, or a picture that does not decode.
 bool DecodeLogoFile(const std::string& utf8Path, LogoPixels& picture);
+// The same for a file already read.
+bool DecodeLogoBytes(const std::vector<unsigned char>& bytes, LogoPixels& picture);
 
 // The smallest whole factor i >= 1 with width / i and height / i both at most kMaxLogoSide.
 int LogoReductionFactor(int width, int height);
 
 // Premultiplies and box-reduces by LogoReductionFactor: each output pixel averages an i x i block;
-// the last columns and rows that do not fill a block are dropped.
-LogoPixels ReduceLogo(const LogoPixels& straight);
+// the last columns and rows that do not fill a block are dropped. With factor 1 the picture is
+// premultiplied in its own buffer.
+LogoPixels ReduceLogo(LogoPixels straight);
+
+// The texture's levels: `base` first, then each level half the size of the one before (rounded
+// down, at least 1) averaging 2 x 2 blocks, down to 1 x 1.
+std::vector<LogoPixels> BuildLogoMips(LogoPixels base);
+
+}  // namespace brand

@@ -1,32 +1,46 @@
-// LogoSlot: choosing, checking and holding one instance's logo.
+// LogoSlot: choosing, checking, loading and holding one instance's logo.
 #include "LogoSlot.h"
 
 #include "LogoFile.h"
 
-void LogoSlot::Update(const std::string& logoText, double nowSeconds,
-                      const std::vector<std::string>& folders) {
-  const std::string text = CleanLogoPath(logoText);
-  if (text == lastText_ && entry_ && nowSeconds < nextCheck_) return;
-  lastText_ = text;
-  nextCheck_ = nowSeconds + kCheckIntervalSeconds;
+namespace brand {
 
-  const std::string path = text.empty() ? FindLogoInFolders(folders) : text;
-  const int64_t stamp = FileStamp(path);
-  if (entry_ && path == resolvedPath_ && stamp == fileStamp_) return;
-
-  resolvedPath_ = path;
-  fileStamp_ = stamp;
+void LogoSlot::AdoptIfReady() {
+  if (!pending_ || !LogoCache::Instance().Advance(pending_)) return;
   LogoCache::Instance().Release(entry_);
-  entry_ = LogoCache::Instance().Acquire(path, stamp);
+  entry_ = pending_;
+  pending_ = nullptr;
   hasLogo_ = entry_->loaded;
   aspect_ = entry_->aspect;
   textureHeight_ = entry_->height;
 }
 
+void LogoSlot::Update(const std::string& logoText, double nowSeconds, const std::vector<std::string>& folders) {
+  AdoptIfReady();
+  const bool holding = entry_ != nullptr || pending_ != nullptr;
+  const std::string text = CleanLogoPath(logoText);
+  if (text == lastText_ && holding && nowSeconds < nextCheck_) return;
+  lastText_ = text;
+  nextCheck_ = nowSeconds + kCheckIntervalSeconds;
+
+  const std::string path = text.empty() ? FindLogoInFolders(folders) : text;
+  const int64_t stamp = FileStamp(path);
+  if (holding && path == resolvedPath_ && stamp == fileStamp_) return;
+
+  resolvedPath_ = path;
+  fileStamp_ = stamp;
+  LogoCache::Instance().Release(pending_);
+  pending_ = LogoCache::Instance().Acquire(path, stamp);
+  AdoptIfReady();
+}
+
 void LogoSlot::Release() {
+  LogoCache::Instance().Release(pending_);
   LogoCache::Instance().Release(entry_);
   resolvedPath_.clear();
   fileStamp_ = -1;
   nextCheck_ = 0.0;
   hasLogo_ = false;
 }
+
+}  // namespace brand

@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+#include "BigEndian.h"
+
+namespace brand {
+
 namespace {
 
 constexpr std::size_t kHeaderBytes = 6;
 constexpr std::size_t kRecordBytes = 12;
 constexpr std::size_t kMinTableBytes = 18;
-
-uint16_t Be16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 // UTF-16 big-endian to UTF-8, one unit at a time (surrogate pairs are not combined).
 std::string Utf16BeToUtf8(const unsigned char* p, std::size_t bytes) {
@@ -82,3 +84,5 @@ std::string FaceDisplayName(const FaceNames& names) {
   if (names.style.empty() || names.style == "Regular" || names.style == "Book") return names.family;
   return names.family + " " + names.style;
 }
+
+}  // namespace brand

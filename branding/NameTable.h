@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+namespace brand {
+
 struct FaceNames {
   std::string family;  // typographic family (name ID 16) when present, else family (ID 1); UTF-8
   std::string style;   // typographic style (ID 17) when present, else style (ID 2); UTF-8
@@ -16,3 +18,5 @@ FaceNames ReadFaceNames(const unsigned char* table, std::size_t size);
 // The catalogue name of a face: the family, followed by a space and the style unless the style is
 // empty, "Regular" or "Book". Empty when the face is not listed (no family, or one starting with ".").
 std::string FaceDisplayName(const FaceNames& names);
+
+}  // namespace brand

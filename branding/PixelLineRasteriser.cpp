@@ -3,8 +3,11 @@
 
 #include <algorithm>
 
+#include "CaptionLimits.h"
 #include "Utf8.h"
 #include "fonts/PixelGlyphs.h"
+
+namespace brand {
 
 namespace {
 
@@ -50,7 +53,7 @@ std::size_t ChooseGlyph(uint32_t cp) {
 
 LineBitmap RasterisePixelLine(const std::string& text, int pixelHeight) {
   const int d = pixelHeight >= kDotsFromHeight ? pixelHeight / 10 : 1;
-  const std::vector<uint32_t> codePoints = DecodeUtf8(text);
+  const std::vector<uint32_t> codePoints = DecodeUtf8(text, kMaxLineCharacters);
   const int n = static_cast<int>(codePoints.size());
   LineBitmap bitmap;
   bitmap.height = kLineDots * d;
@@ -74,3 +77,5 @@ LineBitmap RasterisePixelLine(const std::string& text, int pixelHeight) {
   }
   return bitmap;
 }
+
+}  // namespace brand

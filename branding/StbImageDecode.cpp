@@ -12,18 +12,29 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_GIF
 #define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 8192
 #include "StbImageDecode.h"
+
+#include <climits>
 
 #include <stb_image.h>
 
-bool DecodeRgba8(const std::vector<unsigned char>& bytes, int& width, int& height,
-                 std::vector<uint8_t>& rgba) {
+namespace brand {
+
+bool ReadPictureSize(const std::vector<unsigned char>& bytes, int& width, int& height) {
+  if (bytes.empty() || bytes.size() > std::size_t(INT_MAX)) return false;
+  int channels = 0;
+  return stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels) != 0;
+}
+
+PixelBuffer DecodeRgba8(const std::vector<unsigned char>& bytes, int& width, int& height) {
+  if (bytes.empty() || bytes.size() > std::size_t(INT_MAX)) return nullptr;
   int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
-  if (!pixels) return false;
-  rgba.assign(pixels, pixels + std::size_t(w) * h * 4);
-  stbi_image_free(pixels);
+  PixelBuffer pixels(stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4));
+  if (!pixels) return nullptr;
   width = w;
   height = h;
-  return true;
+  return pixels;
 }
+
+}  // namespace brand

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "CaptionLimits.h"
 #include "EmbeddedFonts.h"
 #include "FontCatalogue.h"
 #include "GlyphCache.h"
 #include "LoadedFont.h"
 #include "Utf8.h"
+
+namespace brand {
 
 namespace {
 
@@ -39,8 +42,13 @@ bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int 
   const LoadedFont& main = LoadFont(entry);
   if (!main.ok) return false;
   const LoadedFont& fallbackFont = FallbackFont();
-  const LoadedFont* fallback = fallbackFont.ok ? &fallbackFont : nullptr;
+  RasteriseLoadedLine(main, fallbackFont.ok ? &fallbackFont : nullptr, text, pixelHeight, GlyphCache::Instance(),
+                      bitmap);
+  return true;
+}
 
+void RasteriseLoadedLine(const LoadedFont& main, const LoadedFont* fallback, const std::string& text,
+                         int pixelHeight, GlyphCache& glyphs, LineBitmap& bitmap) {
   int ascent = 0, descent = 0, lineGap = 0;
   stbtt_GetFontVMetrics(&main.info, &ascent, &descent, &lineGap);
   const float scale = stbtt_ScaleForPixelHeight(&main.info, static_cast<float>(pixelHeight));
@@ -49,10 +57,10 @@ bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int 
   const int baseline = static_cast<int>(ascent * scale) + kMargin;
 
   std::vector<PlacedChar> chars;
-  for (uint32_t cp : DecodeUtf8(text)) {
-    const int glyph = stbtt_FindGlyphIndex(&main.info, static_cast<int>(cp));
+  for (uint32_t cp : DecodeUtf8(text, kMaxLineCharacters)) {
+    const int glyph = main.GlyphIndex(cp);
     if (cp > 127 && fallback != nullptr && glyph == 0) {
-      const int fallbackGlyph = stbtt_FindGlyphIndex(&fallback->info, static_cast<int>(cp));
+      const int fallbackGlyph = fallback->GlyphIndex(cp);
       if (fallbackGlyph != 0) {
         chars.push_back({fallback, fallbackScale, cp, fallbackGlyph});
         continue;
@@ -75,15 +83,18 @@ bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int 
     total += advances[i];
   }
 
-  bitmap.width = std::max(kMinWidth, static_cast<int>(kMargin + total) + 2 * kMargin);
+  // Advances come from the font file: the width is bounded whatever they say.
+  const float width = std::clamp(kMargin + total, 0.0f, float(kMaxLineBitmapWidth - 2 * kMargin));
+  bitmap.width = std::max(kMinWidth, static_cast<int>(width) + 2 * kMargin);
   bitmap.height = static_cast<int>((ascent - descent) * scale) + 2 * kMargin;
   bitmap.pixels.assign(static_cast<std::size_t>(bitmap.width) * bitmap.height, 0);
 
   float penX = kMargin;
-  for (std::size_t i = 0; i < chars.size(); ++i) {
+  // Pens stay within int range: at most kMaxLineCharacters advances of bounded size.
+  for (std::size_t i = 0; i < chars.size() && penX < float(bitmap.width); ++i) {
     const PlacedChar& c = chars[i];
     const int x0 = static_cast<int>(penX);
-    const GlyphBitmap glyph = GlyphCache::Instance().Lookup(*c.font, c.scale, c.codePoint, penX - x0);
+    const GlyphBitmap glyph = glyphs.Lookup(*c.font, c.scale, c.codePoint, penX - x0);
     const int left = x0 + glyph.xOffset, top = baseline + glyph.yOffset;
     for (int gy = 0; gy < glyph.height; ++gy) {
       const int y = top + gy;
@@ -97,5 +108,6 @@ bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int 
     }
     penX += advances[i];
   }
-  return true;
 }
+
+}  // namespace brand

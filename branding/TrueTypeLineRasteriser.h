@@ -5,10 +5,22 @@
 #include <string>
 
 #include "FontEntry.h"
+#include "GlyphCache.h"
 #include "LineBitmap.h"
+#include "LoadedFont.h"
+
+namespace brand {
 
 // Draws a UTF-8 line with the entry's font at `pixelHeight` (ascent to descent). The bitmap has
 // 4 pixels of margin left and above and 8 in total across each direction; glyphs keep their
-// subpixel pen positions. False (and `bitmap` untouched) when the entry's font does not load.
+// subpixel pen positions; only the first kMaxLineCharacters characters are drawn and the bitmap is
+// at most kMaxLineBitmapWidth pixels wide. False (and `bitmap` untouched) when the entry's font
+// does not load.
 bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int pixelHeight,
                            LineBitmap& bitmap);
+
+// The same with fonts already loaded (`main` ok; `fallback` ok or null) and glyphs from `glyphs`.
+void RasteriseLoadedLine(const LoadedFont& main, const LoadedFont* fallback, const std::string& text,
+                         int pixelHeight, GlyphCache& glyphs, LineBitmap& bitmap);
+
+}  // namespace brand

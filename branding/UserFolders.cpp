@@ -1,10 +1,17 @@
-// The user's QorFX folders, cached for the process.
+// The user's QorFX folders, built once for the process.
 #include "UserFolders.h"
+
+#include <mutex>
 
 #include "Platform.h"
 
+namespace brand {
+
 const std::vector<std::string>& UserFolders() {
+  static std::once_flag built;
   static std::vector<std::string> folders;
-  if (folders.empty()) folders = platform::UserFolderCandidates();
+  std::call_once(built, [] { folders = platform::UserFolderCandidates(); });
   return folders;
 }
+
+}  // namespace brand

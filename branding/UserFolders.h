@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
-// The QorFX folders in search order, each ending in a path separator. Built on first use; once
-// non-empty the list is never rebuilt, while empty every call tries again. Takes no lock: it is
-// called on host rendering threads only.
+namespace brand {
+
+// The QorFX folders in search order, each ending in a path separator. Built once per process
+// under a once-flag, so host threads driving instances of their own may call it together; the
+// list never changes afterwards (an empty list stays empty).
 const std::vector<std::string>& UserFolders();
+
+}  // namespace brand

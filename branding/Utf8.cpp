@@ -1,11 +1,13 @@
 // Lenient UTF-8 decoder.
 #include "Utf8.h"
 
-std::vector<uint32_t> DecodeUtf8(const std::string& text) {
+namespace brand {
+
+std::vector<uint32_t> DecodeUtf8(const std::string& text, std::size_t maxCodePoints) {
   std::vector<uint32_t> codePoints;
   const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < n) {
+  while (i < n && codePoints.size() < maxCodePoints) {
     const auto byte = [&](std::size_t k) {
       return static_cast<uint32_t>(static_cast<unsigned char>(text[i + k]));
     };
@@ -27,3 +29,5 @@ std::vector<uint32_t> DecodeUtf8(const std::string& text) {
   }
   return codePoints;
 }
+
+}  // namespace brand

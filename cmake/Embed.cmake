@@ -1,12 +1,31 @@
 # Build-time embedding of resource files into C++ sources.
 #   qor_embed_text(<target> <namespace> <file>...): `extern const char <namespace>::<stem>[]`,
-#     the file's text, NUL-terminated (GLSL).
+#     the file's text, NUL-terminated (GLSL). A line `#include "name.glsl"` is replaced by the
+#     text of that file (same folder, one level deep), so a shared snippet has one home.
 #   qor_embed_binary(<target> <namespace> <file>...): `extern const unsigned char
 #     <namespace>::<stem>[]` and `extern const std::size_t <namespace>::<stem>_size` (fonts).
 # The files are read at build time, so editing one regenerates only its source.
 # Run with -P (KIND, IN, OUT, NS, NAME set): writes the source for one file.
 if(CMAKE_SCRIPT_MODE_FILE)
-  file(READ ${IN} hex HEX)
+  cmake_policy(SET CMP0054 NEW)
+  if(KIND STREQUAL "text")
+    file(READ ${IN} source_text)
+    get_filename_component(dir ${IN} DIRECTORY)
+    string(REGEX MATCHALL "#include \"[^\"\n]+\"" includes "${source_text}")
+    set(deps "${IN}")
+    foreach(line ${includes})
+      string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" name "${line}")
+      file(READ ${dir}/${name} included)
+      string(REPLACE "${line}\n" "${included}" source_text "${source_text}")
+      string(REPLACE "${line}" "${included}" source_text "${source_text}")
+      string(APPEND deps " ${dir}/${name}")
+    endforeach()
+    # The build tool rebuilds the source when the file or one it includes changes.
+    file(WRITE ${OUT}.d "${OUT}: ${deps}\n")
+    string(HEX "${source_text}" hex)
+  else()
+    file(READ ${IN} hex HEX)
+  endif()
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," body "${hex}")
   string(REGEX REPLACE "((0x..,){32})" "\\1\n" body "${body}")
   if(KIND STREQUAL "text")
@@ -31,11 +50,16 @@ function(qor_embed kind target namespace)
     get_filename_component(stem ${file} NAME_WE)
     string(MAKE_C_IDENTIFIER ${stem} stem)
     set(out ${out_dir}/${namespace}_${stem}.cpp)
+    set(depfile)
+    if(kind STREQUAL "text")
+      set(depfile DEPFILE ${out}.d)
+    endif()
     add_custom_command(
       OUTPUT ${out}
       COMMAND ${CMAKE_COMMAND} -DKIND=${kind} -DIN=${abs} -DOUT=${out} -DNS=${namespace} -DNAME=${stem}
               -P ${QOR_EMBED_SCRIPT}
       DEPENDS ${abs} ${QOR_EMBED_SCRIPT}
+      ${depfile}
       COMMENT "Embedding ${file}")
     target_sources(${target} PRIVATE ${out})
   endforeach()

@@ -1,6 +1,7 @@
 // plugMain dispatch. Global queries are answered from the instance named by the host when it is
-// a live one, else from the prototype instance (created on first need, never given GL). Instance
-// calls with a null or unknown instance fail. No exception ever crosses into the host.
+// a live one, else from the prototype instance (created on first need, never given GL, kept until
+// the library is unloaded). Instance calls with a null or unknown instance fail. No exception ever
+// crosses into the host.
 #include "Dispatch.h"
 
 #include <algorithm>
@@ -50,12 +51,6 @@ class Instances {
       if (const PluginRegistration* reg = PluginRegistration::Current()) prototype_ = reg->Create();
     }
     return prototype_.get();
-  }
-
-  void DestroyPrototype() {
-    std::unique_ptr<Plugin> doomed;
-    std::lock_guard<std::mutex> lock(mutex_);
-    doomed = std::move(prototype_);
   }
 
   Plugin* Live(void* id) {
@@ -145,13 +140,15 @@ FFMixed DispatchUnsafe(uint32_t code, FFMixed input, void* id) {
     case FF_GET_INFO: return reg ? Pointer(&reg->Info()) : Fail();
     case FF_GET_EXTENDED_INFO: return reg ? Pointer(&reg->ExtendedInfo()) : Fail();
     case FF_INITIALISE_V2: return Result(Instances::Get().Prototype() ? FF_SUCCESS : FF_FAIL);
-    case FF_DEINITIALISE: Instances::Get().DestroyPrototype(); return Result(FF_SUCCESS);
+    // Hosts keep the name, default and option texts they read (some send DEINITIALISE after
+    // every instance), so the prototype that owns them stays until the library is unloaded.
+    case FF_DEINITIALISE: return Result(FF_SUCCESS);
     case FF_GET_PLUGIN_CAPS: return Capability(arg, reg);
     case FF_GET_PLUGIN_SHORT_NAME: {
-      static std::string shortName;
-      shortName = reg ? std::string(reg->Info().PluginName,
-                                    strnlen(reg->Info().PluginName, sizeof reg->Info().PluginName))
-                      : std::string();
+      // Built once (thread-safe static initialisation) and never rewritten.
+      static const std::string shortName =
+          reg ? std::string(reg->Info().PluginName, strnlen(reg->Info().PluginName, sizeof reg->Info().PluginName))
+              : std::string();
       return Pointer(shortName.c_str());
     }
     case FF_SET_HOSTINFO:

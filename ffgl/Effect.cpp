@@ -1,6 +1,7 @@
 // ffglqs::Effect.
 #include "Effect.h"
 
+#include "HostGLState.h"
 #include "ScopedBindings.h"
 
 namespace ffglsrc {
@@ -34,6 +35,7 @@ const FFGLTextureStruct* FirstInput(const ProcessOpenGLStruct* frame) {
 uint32_t Effect::Render(ProcessOpenGLStruct* frame) {
   const FFGLTextureStruct* input = FirstInput(frame);
   if (!input) return FF_FAIL;
+  ffglex::glstate::ResetSampler(0);
   ffglex::ScopedSamplerActivation bind(0, input->Handle);
   shader.Set("inputTexture", 0);
   shader.Set("maxUV", float(input->Width) / float(input->HardwareWidth),

@@ -3,6 +3,10 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "HostGLState.h"
 #include "Platform.h"
 
 namespace ffglqs {
@@ -61,8 +65,10 @@ float Plugin::GetFloatParameter(size_t index) const {
 
 uint32_t Plugin::SetFloatParameter(size_t index, float value) {
   Param* p = GetParam(index);
-  if (!p || p->IsTextual()) return FF_FAIL;
-  p->SetValue(value);
+  // A non-finite value never enters the effect: the parameter keeps its last value. A finite one
+  // outside the range the host was told is brought into it.
+  if (!p || p->IsTextual() || !std::isfinite(value)) return FF_FAIL;
+  p->SetValue(std::clamp(value, p->GetRangeMin(), p->GetRangeMax()));
   return FF_SUCCESS;
 }
 
@@ -102,8 +108,15 @@ std::string Plugin::BuildProgramText(const std::string& code) const {
 }
 
 uint32_t Plugin::InitGL(const FFGLViewportStruct& viewport) {
-  if (!shader.Compile(VertexProgram(), BuildProgramText(fragmentCode_)) || !quad.Initialise() ||
-      Init() != FF_SUCCESS) {
+  ffglex::HostGLScope hostState;
+  bool ok = false;
+  try {
+    ok = shader.Compile(VertexProgram(), BuildProgramText(fragmentCode_)) && quad.Initialise() &&
+         Init() == FF_SUCCESS;
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) {
     DeInitGL();
     return FF_FAIL;
   }
@@ -113,6 +126,7 @@ uint32_t Plugin::InitGL(const FFGLViewportStruct& viewport) {
 }
 
 void Plugin::DeInitGL() {
+  ffglex::HostGLScope hostState;
   if (connected_) {
     Disconnect();
     connected_ = false;
@@ -128,26 +142,31 @@ uint32_t Plugin::Resize(const FFGLViewportStruct& viewport) {
   return FF_SUCCESS;
 }
 
+void Plugin::SetHostTime(double seconds) {
+  if (std::isfinite(seconds)) hostTime_ = seconds;
+}
+
 void Plugin::SetBeatInfo(float bpm, float barPhase) {
-  bpm_ = bpm;
-  barPhase_ = barPhase;
+  // Hosts send these from an audio thread as they come; a non-finite value keeps the last one.
+  if (std::isfinite(bpm)) bpm_ = bpm;
+  if (std::isfinite(barPhase)) barPhase_ = std::clamp(barPhase, 0.0f, 1.0f);
 }
 
-void Plugin::SendDefaultUniforms() {
-  shader.Set("time", clock_.time);
-  shader.Set("deltaTime", clock_.deltaTime);
-  shader.Set("frame", int(clock_.frame));
-  shader.Set("resolution", float(viewport_.width), float(viewport_.height));
-  shader.Set("bpm", bpm_);
-  shader.Set("phase", barPhase_);
+void Plugin::SendDefaultUniforms(ffglex::Shader& program) {
+  program.Set("time", clock_.time);
+  program.Set("deltaTime", clock_.deltaTime);
+  program.Set("frame", int(clock_.frame));
+  program.Set("resolution", float(viewport_.width), float(viewport_.height));
+  program.Set("bpm", bpm_);
+  program.Set("phase", barPhase_);
 }
 
-void Plugin::SendParams() {
+void Plugin::SendParams(ffglex::Shader& program) {
   for (const auto& p : params_) {
     if (p->GetType() == FF_TYPE_BOOLEAN || p->GetType() == FF_TYPE_EVENT)
-      shader.Set(p->GetName(), p->GetValue() != 0.0f ? 1 : 0);
+      program.Set(p->GetName(), p->GetValue() != 0.0f ? 1 : 0);
     else
-      shader.Set(p->GetName(), p->GetValue());
+      program.Set(p->GetName(), p->GetValue());
   }
 }
 
@@ -158,14 +177,23 @@ uint32_t Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     connected_ = true;
   }
   clock_.Advance(host::TransportClockSwitch(), hostTime_, platform::RealTimeNanos());
-  shader.Use();
-  SendDefaultUniforms();
-  SendParams();
-  Update();
-  const uint32_t result = Render(frame);
+  uint32_t result = FF_FAIL;
+  {
+    // Whatever happens in the frame, the host gets its GL state back as it was, and a frame that
+    // throws answers FF_FAIL; the next frame starts afresh.
+    ffglex::HostGLScope hostState(frame ? frame->HostFBO : 0);
+    try {
+      shader.Use();
+      SendDefaultUniforms();
+      SendParams();
+      Update();
+      result = Render(frame);
+    } catch (...) {
+      result = FF_FAIL;
+    }
+  }
   for (const auto& p : params_)
     if (p->IsTrigger()) p->SetValue(0.0f);
-  glUseProgram(0);
   return result;
 }
 

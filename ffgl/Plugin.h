@@ -7,6 +7,7 @@
 //   --- DeInitGL: release program and quad, Clean()
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,8 @@ class Plugin {
   void DeInitGL();
   uint32_t Resize(const ffgl::FFGLViewportStruct& viewport);
   uint32_t ProcessOpenGL(ffgl::ProcessOpenGLStruct* frame);
-  void SetHostTime(double seconds) { hostTime_ = seconds; }
+  // Non-finite values from the host are ignored (the last value stays).
+  void SetHostTime(double seconds);
   void SetBeatInfo(float bpm, float barPhase);
 
   uint32_t GetMinInputs() const { return minInputs_; }
@@ -84,10 +86,13 @@ class Plugin {
   ffglex::Shader shader;  // the main program
   ffglex::ScreenQuad quad;
 
-  // Sends `time`, `deltaTime`, `frame`, `resolution`, `bpm`, `phase` to the bound main program.
-  void SendDefaultUniforms();
-  // Sends every parameter as a uniform of its exact name to the bound main program.
-  void SendParams();
+  // Sends `time`, `deltaTime`, `frame`, `resolution`, `bpm`, `phase` to the bound main program
+  // (or to another bound program built with BuildProgramText).
+  void SendDefaultUniforms() { SendDefaultUniforms(shader); }
+  void SendDefaultUniforms(ffglex::Shader& program);
+  // Sends every parameter as a uniform of its exact name to the bound main program (or another).
+  void SendParams() { SendParams(shader); }
+  void SendParams(ffglex::Shader& program);
 
  private:
   void RaiseEvent(size_t index, uint64_t flags);
@@ -97,9 +102,10 @@ class Plugin {
   std::vector<uint64_t> pendingEvents_;
   std::string fragmentCode_;
   host::PluginClock clock_;
-  double hostTime_ = 0.0;
-  float bpm_ = 120.0f;
-  float barPhase_ = 0.0f;
+  // Some hosts send time and beat from another thread than the frames (their audio thread).
+  std::atomic<double> hostTime_{0.0};
+  std::atomic<float> bpm_{120.0f};
+  std::atomic<float> barPhase_{0.0f};
   ffgl::FFGLViewportStruct viewport_{0, 0, 0, 0};
   bool connected_ = false;
   bool glInitialised_ = false;

@@ -1,6 +1,7 @@
 // Render target.
 #include "RenderTarget.h"
 
+#include "HostGLState.h"
 #include "ScopedBindings.h"
 
 namespace ffglex {
@@ -11,6 +12,7 @@ bool RenderTarget::Initialise(GLsizei width, GLsizei height, GLenum internalForm
   glGenTextures(1, &texture_);
   {
     ScopedSamplerActivation bind(0, texture_);
+    glstate::ScopedUnpackDefaults unpack(4);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, GL_RGBA, type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -20,9 +22,9 @@ bool RenderTarget::Initialise(GLsizei width, GLsizei height, GLenum internalForm
   glGenFramebuffers(1, &fbo_);
   GLenum status;
   {
-    ScopedFBOBinding bind(fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    ScopedDrawFBOBinding bind(fbo_);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
   }
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     Release();
@@ -34,10 +36,8 @@ bool RenderTarget::Initialise(GLsizei width, GLsizei height, GLenum internalForm
 }
 
 void RenderTarget::Release() {
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (texture_) glDeleteTextures(1, &texture_);
-  fbo_ = 0;
-  texture_ = 0;
+  glstate::DeleteFramebuffer(fbo_);
+  glstate::DeleteTexture(texture_);
   width_ = height_ = 0;
 }
 

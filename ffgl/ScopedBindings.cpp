@@ -1,78 +1,68 @@
-// Scoped GL bindings.
+// Scoped GL bindings over the tracked host state: no query is made for a value the current host
+// call already knows.
 #include "ScopedBindings.h"
+
+#include "HostGLState.h"
 
 namespace ffglex {
 
-ScopedFBOBinding::ScopedFBOBinding(GLuint fbo) {
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prevDraw_);
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prevRead_);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+ScopedFBOBinding::ScopedFBOBinding(GLuint fbo)
+    : prevDraw_(GLint(glstate::DrawFramebuffer())), prevRead_(GLint(glstate::ReadFramebuffer())) {
+  glstate::BindFramebuffer(fbo);
 }
 
 ScopedFBOBinding::~ScopedFBOBinding() {
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(prevDraw_));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(prevRead_));
+  glstate::BindDrawFramebuffer(GLuint(prevDraw_));
+  glstate::BindReadFramebuffer(GLuint(prevRead_));
 }
 
+ScopedDrawFBOBinding::ScopedDrawFBOBinding(GLuint fbo) : prev_(glstate::DrawFramebuffer()) {
+  glstate::BindDrawFramebuffer(fbo);
+}
+
+ScopedDrawFBOBinding::~ScopedDrawFBOBinding() { glstate::BindDrawFramebuffer(prev_); }
+
 ScopedSamplerActivation::ScopedSamplerActivation(GLuint unit, GLuint texture)
-    : unit_(GL_TEXTURE0 + unit) {
-  glGetIntegerv(GL_ACTIVE_TEXTURE, &prevActive_);
-  glActiveTexture(unit_);
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &prevTexture_);
-  glBindTexture(GL_TEXTURE_2D, texture);
+    : prevActive_(GLint(glstate::ActiveTexture())), prevTexture_(GLint(glstate::BoundTexture(unit))), unit_(unit) {
+  glstate::BindTexture(unit, texture);
 }
 
 ScopedSamplerActivation::~ScopedSamplerActivation() {
-  glActiveTexture(unit_);
-  glBindTexture(GL_TEXTURE_2D, GLuint(prevTexture_));
-  glActiveTexture(GLenum(prevActive_));
+  glstate::BindTexture(unit_, GLuint(prevTexture_));
+  glstate::ActiveTexture(GLuint(prevActive_));
 }
 
-ScopedTexture2DBinding::ScopedTexture2DBinding(GLuint texture) {
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_);
-  glBindTexture(GL_TEXTURE_2D, texture);
+ScopedTexture2DBinding::ScopedTexture2DBinding(GLuint texture) : previous_(GLint(glstate::BoundTexture())) {
+  glstate::BindTexture(texture);
 }
 
-ScopedTexture2DBinding::~ScopedTexture2DBinding() { glBindTexture(GL_TEXTURE_2D, GLuint(previous_)); }
+ScopedTexture2DBinding::~ScopedTexture2DBinding() { glstate::BindTexture(GLuint(previous_)); }
 
-ScopedPixelStore::ScopedPixelStore(GLenum parameter, GLint value) : parameter_(parameter) {
-  glGetIntegerv(parameter, &previous_);
-  glPixelStorei(parameter, value);
+ScopedPixelStore::ScopedPixelStore(GLenum parameter, GLint value)
+    : parameter_(parameter), previous_(glstate::PixelStoreValue(parameter)) {
+  glstate::PixelStore(parameter, value);
 }
 
-ScopedPixelStore::~ScopedPixelStore() { glPixelStorei(parameter_, previous_); }
+ScopedPixelStore::~ScopedPixelStore() { glstate::PixelStore(parameter_, previous_); }
 
-namespace {
-GLenum BindingQuery(GLenum target) {
-  switch (target) {
-    case GL_ELEMENT_ARRAY_BUFFER: return GL_ELEMENT_ARRAY_BUFFER_BINDING;
-    case GL_UNIFORM_BUFFER: return GL_UNIFORM_BUFFER_BINDING;
-    case GL_PIXEL_PACK_BUFFER: return GL_PIXEL_PACK_BUFFER_BINDING;
-    case GL_PIXEL_UNPACK_BUFFER: return GL_PIXEL_UNPACK_BUFFER_BINDING;
-    default: return GL_ARRAY_BUFFER_BINDING;
-  }
-}
-}  // namespace
-
-ScopedBufferBinding::ScopedBufferBinding(GLenum target, GLuint buffer) : target_(target) {
-  glGetIntegerv(BindingQuery(target), &prev_);
-  glBindBuffer(target, buffer);
+ScopedBufferBinding::ScopedBufferBinding(GLenum target, GLuint buffer)
+    : target_(target), prev_(GLint(glstate::BoundBuffer(target))) {
+  glstate::BindBuffer(target, buffer);
 }
 
-ScopedBufferBinding::~ScopedBufferBinding() { glBindBuffer(target_, GLuint(prev_)); }
+ScopedBufferBinding::~ScopedBufferBinding() { glstate::BindBuffer(target_, GLuint(prev_)); }
 
-ScopedVAOBinding::ScopedVAOBinding(GLuint vao) {
-  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &prev_);
-  glBindVertexArray(vao);
+ScopedVAOBinding::ScopedVAOBinding(GLuint vao) : prev_(GLint(glstate::VertexArray())) {
+  glstate::BindVertexArray(vao);
 }
 
-ScopedVAOBinding::~ScopedVAOBinding() { glBindVertexArray(GLuint(prev_)); }
+ScopedVAOBinding::~ScopedVAOBinding() { glstate::BindVertexArray(GLuint(prev_)); }
 
 ScopedViewport::ScopedViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
-  glGetIntegerv(GL_VIEWPORT, prev_);
-  glViewport(x, y, w, h);
+  glstate::GetViewport(prev_);
+  glstate::Viewport(x, y, w, h);
 }
 
-ScopedViewport::~ScopedViewport() { glViewport(prev_[0], prev_[1], prev_[2], prev_[3]); }
+ScopedViewport::~ScopedViewport() { glstate::Viewport(prev_[0], prev_[1], prev_[2], prev_[3]); }
 
 }  // namespace ffglex

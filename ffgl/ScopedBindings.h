@@ -1,5 +1,6 @@
-// Scoped GL bindings: each binds on construction and restores what was bound before on
-// destruction, so host state survives every early return.
+// Scoped GL bindings: each binds on construction and puts back what was bound before on
+// destruction. They go through the tracked host state (HostGLState.h), so inside a host call
+// nothing is queried twice and the host's values come back when the call ends.
 #pragma once
 
 #include <GL/glew.h>
@@ -18,6 +19,18 @@ class ScopedFBOBinding {
   GLint prevDraw_ = 0, prevRead_ = 0;
 };
 
+// Binds a framebuffer for drawing only; restores the previous draw binding.
+class ScopedDrawFBOBinding {
+ public:
+  explicit ScopedDrawFBOBinding(GLuint fbo);
+  ~ScopedDrawFBOBinding();
+  ScopedDrawFBOBinding(const ScopedDrawFBOBinding&) = delete;
+  ScopedDrawFBOBinding& operator=(const ScopedDrawFBOBinding&) = delete;
+
+ private:
+  GLuint prev_;
+};
+
 // Activates a texture unit and binds a 2D texture on it; restores the texture of that unit and
 // the previously active unit.
 class ScopedSamplerActivation {
@@ -28,8 +41,8 @@ class ScopedSamplerActivation {
   ScopedSamplerActivation& operator=(const ScopedSamplerActivation&) = delete;
 
  private:
-  GLint prevActive_ = GL_TEXTURE0, prevTexture_ = 0;
-  GLenum unit_;
+  GLint prevActive_ = 0, prevTexture_ = 0;
+  GLuint unit_;
 };
 
 // Binds a 2D texture on the active unit (the unit is left alone); re-binds the previous one.
@@ -57,8 +70,8 @@ class ScopedPixelStore {
   GLint previous_ = 4;
 };
 
-// Binds a buffer to GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER or GL_UNIFORM_BUFFER (or any target
-// with a binding query); restores the previous buffer of that target.
+// Binds a buffer to GL_ARRAY_BUFFER, GL_PIXEL_PACK_BUFFER or GL_PIXEL_UNPACK_BUFFER; restores the
+// previous buffer of that target.
 class ScopedBufferBinding {
  public:
   ScopedBufferBinding(GLenum target, GLuint buffer);

@@ -1,6 +1,7 @@
 // Full-screen quad.
 #include "ScreenQuad.h"
 
+#include "HostGLState.h"
 #include "ScopedBindings.h"
 
 namespace ffglex {
@@ -30,14 +31,14 @@ bool ScreenQuad::Initialise() {
 }
 
 void ScreenQuad::Draw() const {
+  glstate::EnsureRasterState();
   ScopedVAOBinding vao(vao_);
   glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
 void ScreenQuad::Release() {
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
-  vao_ = vbo_ = 0;
+  glstate::DeleteBuffer(vbo_);
+  glstate::DeleteVertexArray(vao_);
 }
 
 }  // namespace ffglex

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "HostGLState.h"
 #include "Platform.h"
 
 namespace ffglex {
@@ -110,7 +111,7 @@ void Shader::Release() {
   locations_.clear();
 }
 
-void Shader::Use() const { glUseProgram(program_); }
+void Shader::Use() const { glstate::UseProgram(program_); }
 
 int32_t Shader::Location(const std::string& name) {
   auto it = locations_.find(name);

@@ -1,6 +1,7 @@
 // Debris splat layers.
 #include "DebrisLayers.h"
 
+#include "HostGLState.h"
 #include "ScopedBindings.h"
 
 namespace fx {
@@ -14,17 +15,18 @@ bool DebrisLayers::Ensure(int width, int height) {
   glGenFramebuffers(1, &fbo_);
   GLenum status;
   {
-    ffglex::ScopedFBOBinding bind(fbo_);
+    ffglex::ScopedDrawFBOBinding bind(fbo_);
     for (int k = 0; k < kLayers; ++k) {
       glGenTextures(1, &textures_[k]);
       ffglex::ScopedSamplerActivation tex(0, textures_[k]);
+      ffglex::glstate::ScopedUnpackDefaults unpack(4);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, outputs[k], GL_TEXTURE_2D, textures_[k], 0);
+      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, outputs[k], GL_TEXTURE_2D, textures_[k], 0);
     }
     glDrawBuffers(kLayers, outputs);
-    status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
   }
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     Release();
@@ -36,12 +38,8 @@ bool DebrisLayers::Ensure(int width, int height) {
 }
 
 void DebrisLayers::Release() {
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  fbo_ = 0;
-  for (GLuint& tex : textures_) {
-    if (tex) glDeleteTextures(1, &tex);
-    tex = 0;
-  }
+  ffglex::glstate::DeleteFramebuffer(fbo_);
+  for (GLuint& tex : textures_) ffglex::glstate::DeleteTexture(tex);
   width_ = height_ = 0;
 }
 

@@ -14,8 +14,11 @@ extern const char debris_reference[];
 namespace fx {
 
 bool DebrisReference::Compile() {
-  return program_.Compile(fxsrc::pass_vertex, std::string(fxsrc::debris_common) + fxsrc::debris_geometry +
-                                                  fxsrc::debris_piece + fxsrc::debris_reference);
+  if (!program_.Compile(fxsrc::pass_vertex, std::string(fxsrc::debris_common) + fxsrc::debris_geometry +
+                                                fxsrc::debris_piece + fxsrc::debris_reference))
+    return false;
+  SetCompositeSamplers(program_);
+  return true;
 }
 
 void DebrisReference::Release() { program_.Release(); }

@@ -11,6 +11,7 @@ namespace fx {
 class DebrisReference {
  public:
   bool Compile();
+  bool Ready() const { return program_.IsReady(); }
   void Release();
   // Draws the stage's current state over and under fxTex into the bound framebuffer with
   // `viewport`, like DebrisStage::Composite.

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
+#include "HostGLState.h"
 #include "PassDraw.h"
-#include "ScopedBlendState.h"
 #include "TargetPair.h"
+#include "TextureUnits.h"
 
 namespace fxsrc {
 extern const char pass_vertex[];
@@ -24,6 +26,7 @@ extern const char debris_compose[];
 namespace fx {
 
 using ffglex::ScopedSamplerActivation;
+namespace glstate = ffglex::glstate;
 
 namespace {
 constexpr float kFallbackAspect = 1.7778f;
@@ -32,22 +35,29 @@ constexpr int kQuadVertices = 6;
 int ShapeOf(const DebrisMaterial& m) { return std::clamp(m.mShape, 0, DebrisStage::kShapes - 1); }
 
 void DisableBlending(int buffers) {
-  for (int i = 0; i < buffers; ++i) glDisablei(GL_BLEND, GLuint(i));
+  for (int i = 0; i < buffers; ++i) glstate::DisableBlend(GLuint(i));
 }
 
 // Splat blending: layers 0 and 1 "over" in draw order, 2 and 3 add the glow and keep the
 // largest shadow in alpha.
 void EnableSplatBlending() {
-  for (GLuint i = 0; i < GLuint(DebrisLayers::kLayers); ++i) {
-    glEnablei(GL_BLEND, i);
-    if (i < 2) {
-      glBlendFuncSeparatei(i, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      glBlendEquationSeparatei(i, GL_FUNC_ADD, GL_FUNC_ADD);
-    } else {
-      glBlendFuncSeparatei(i, GL_ONE, GL_ONE, GL_ONE, GL_ONE);
-      glBlendEquationSeparatei(i, GL_FUNC_ADD, GL_MAX);
-    }
-  }
+  constexpr glstate::BlendMode kOver{GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD,
+                                     GL_FUNC_ADD};
+  constexpr glstate::BlendMode kGlow{GL_ONE, GL_ONE, GL_ONE, GL_ONE, GL_FUNC_ADD, GL_MAX};
+  for (GLuint i = 0; i < GLuint(DebrisLayers::kLayers); ++i) glstate::EnableBlend(i, i < 2 ? kOver : kGlow);
+}
+
+// Points samplers at units once, when a program is built: the values stay with the program.
+void SetSamplers(ffglex::Shader& p, std::initializer_list<std::pair<const char*, GLuint>> samplers) {
+  for (const auto& [name, unit] : samplers)
+    if (const GLint location = p.Location(name); location >= 0) glProgramUniform1i(p.GetGLID(), location, GLint(unit));
+}
+
+void SetStateSamplers(ffglex::Shader& p) {
+  SetSamplers(p, {{"s0Tex", kDebrisStateUnit},
+                  {"s1Tex", kDebrisStateUnit + 1},
+                  {"s2Tex", kDebrisStateUnit + 2},
+                  {"s3Tex", kDebrisStateUnit + 3}});
 }
 }  // namespace
 
@@ -61,10 +71,21 @@ bool DebrisStage::BuildShared() {
   std::string sim = common + fxsrc::debris_sim;
   if (injectFailure_) sim += "\nnot a statement\n";
   injectFailure_ = false;
-  return simProgram_.Compile(fxsrc::pass_vertex, sim) &&
-         atlasProgram_.Compile(fxsrc::pass_vertex, common + fxsrc::debris_atlas) &&
-         clearProgram_.Compile(quadVertex, common + fxsrc::debris_clear) &&
-         composeProgram_.Compile(quadVertex, common + fxsrc::debris_compose);
+  if (!simProgram_.Compile(fxsrc::pass_vertex, sim) ||
+      !atlasProgram_.Compile(fxsrc::pass_vertex, common + fxsrc::debris_atlas) ||
+      !clearProgram_.Compile(quadVertex, common + fxsrc::debris_clear) ||
+      !composeProgram_.Compile(quadVertex, common + fxsrc::debris_compose))
+    return false;
+  SetStateSamplers(simProgram_);
+  SetSamplers(simProgram_, {{"fxTex", kDebrisEffectUnit},
+                            {"fieldTex", kDebrisFieldUnit},
+                            {"physTex", kDebrisFieldUnit + 1},
+                            {"motionTex", kDebrisFieldUnit + 2}});
+  SetStateSamplers(atlasProgram_);
+  SetSamplers(atlasProgram_, {{"fxTex", kDebrisEffectUnit}, {"prevAtlas", kDebrisAtlasUnit}});
+  SetCompositeSamplers(clearProgram_);
+  SetCompositeSamplers(composeProgram_);
+  return true;
 }
 
 bool DebrisStage::BuildSplat(int shape) {
@@ -72,8 +93,10 @@ bool DebrisStage::BuildSplat(int shape) {
   // uniform condition, so one program for all shapes would pay for all nine.
   const std::string head = std::string(fxsrc::debris_common) + "#define DEBRIS_SHAPE " + std::to_string(shape) +
                            "\n" + fxsrc::debris_geometry;
-  return splatPrograms_[shape].Compile(head + fxsrc::debris_quad_vertex,
-                                       head + fxsrc::debris_piece + fxsrc::debris_splat);
+  if (!splatPrograms_[shape].Compile(head + fxsrc::debris_quad_vertex, head + fxsrc::debris_piece + fxsrc::debris_splat))
+    return false;
+  SetCompositeSamplers(splatPrograms_[shape]);
+  return true;
 }
 
 bool DebrisStage::EnsurePrograms(int shape) {
@@ -108,21 +131,16 @@ bool DebrisStage::Prepare(const DebrisMaterial& material, int scaledWidth, int s
   return true;
 }
 
-void DebrisStage::BeginEffectTarget(GLuint mainProgram) {
+void DebrisStage::BeginEffectTarget() {
   const ffglex::RenderTarget& target = effect_.Get()->target;
+  // Every user of a shared target clears it first.
   ClearTarget(target);
-  glBindFramebuffer(GL_FRAMEBUFFER, target.GetFBOID());
-  glViewport(0, 0, target.GetWidth(), target.GetHeight());
-  if (mainProgram != mainProgram_) {
-    mainProgram_ = mainProgram;
-    mainClampLocation_ = glGetUniformLocation(mainProgram, "fxDebrisTarget");
-  }
-  if (mainClampLocation_ >= 0) glProgramUniform1f(mainProgram_, mainClampLocation_, 1.0f);
+  glstate::BindDrawFramebuffer(target.GetFBOID());
+  glstate::Viewport(0, 0, target.GetWidth(), target.GetHeight());
 }
 
 void DebrisStage::Run(const ffglex::ScreenQuad& quad, const DebrisFields& fields, const DebrisParams& params,
                       float frameStep, const GLint* viewport) {
-  if (mainClampLocation_ >= 0) glProgramUniform1f(mainProgram_, mainClampLocation_, 0.0f);
   Simulate(quad, fields, params, frameStep);
   Composite(kDebrisMaterials[params.row], frameStep, clock_.ptime, viewport);
 }
@@ -132,28 +150,19 @@ void DebrisStage::Simulate(const ffglex::ScreenQuad& quad, const DebrisFields& f
   clock_.Advance(frameStep);
   const DebrisMaterial& m = kDebrisMaterials[params.row];
   const float aspect = Aspect();
-  ScopedBlendState blend;
   DisableBlending(DebrisState::kStateTextures);
   ffglex::ScopedViewport viewport(0, 0, DebrisState::kPieces, 1);
   {
-    ScopedSamplerActivation effect(0, EffectTexture());
-    ScopedSamplerActivation s0(1, state_.Current(0));
-    ScopedSamplerActivation s1(2, state_.Current(1));
-    ScopedSamplerActivation s2(3, state_.Current(2));
-    ScopedSamplerActivation phys(4, fields.physField);
-    ScopedSamplerActivation field(5, fields.maskField);
-    ScopedSamplerActivation motion(6, fields.useMotion ? fields.motionField : fields.maskField);
-    ScopedSamplerActivation s3(7, state_.Current(3));
+    ScopedSamplerActivation effect(kDebrisEffectUnit, EffectTexture());
+    ScopedSamplerActivation s0(kDebrisStateUnit, state_.Current(0));
+    ScopedSamplerActivation s1(kDebrisStateUnit + 1, state_.Current(1));
+    ScopedSamplerActivation s2(kDebrisStateUnit + 2, state_.Current(2));
+    ScopedSamplerActivation s3(kDebrisStateUnit + 3, state_.Current(3));
+    ScopedSamplerActivation field(kDebrisFieldUnit, fields.maskField);
+    ScopedSamplerActivation phys(kDebrisFieldUnit + 1, fields.physField);
+    ScopedSamplerActivation motion(kDebrisFieldUnit + 2, fields.useMotion ? fields.motionField : fields.maskField);
     ffglex::Shader& p = simProgram_;
     p.Use();
-    p.Set("fxTex", 0);
-    p.Set("s0Tex", 1);
-    p.Set("s1Tex", 2);
-    p.Set("s2Tex", 3);
-    p.Set("physTex", 4);
-    p.Set("fieldTex", 5);
-    p.Set("motionTex", 6);
-    p.Set("s3Tex", 7);
     p.Set("useMotion", fields.useMotion ? 1.0f : 0.0f);
     p.Set("dt", frameStep);
     p.Set("amount", params.amount);
@@ -176,20 +185,16 @@ void DebrisStage::Simulate(const ffglex::ScreenQuad& quad, const DebrisFields& f
     p.Set("mFric", m.mFric);
     p.Set("mCollide", params.collide * m.mCollide);
     p.Set("mFloor", params.ground);
-    ffglex::ScopedFBOBinding bind(state_.OtherFramebuffer());
+    ffglex::ScopedDrawFBOBinding bind(state_.OtherFramebuffer());
     quad.Draw();
   }
   {
-    ScopedSamplerActivation effect(0, EffectTexture());
-    ScopedSamplerActivation previous(1, state_.CurrentAtlas().GetTextureID());
-    ScopedSamplerActivation s0(2, state_.OtherTexture(0));
-    ScopedSamplerActivation s2(3, state_.OtherTexture(2));
+    ScopedSamplerActivation effect(kDebrisEffectUnit, EffectTexture());
+    ScopedSamplerActivation previous(kDebrisAtlasUnit, state_.CurrentAtlas().GetTextureID());
+    ScopedSamplerActivation s0(kDebrisStateUnit, state_.OtherTexture(0));
+    ScopedSamplerActivation s2(kDebrisStateUnit + 2, state_.OtherTexture(2));
     ffglex::Shader& p = atlasProgram_;
     p.Use();
-    p.Set("fxTex", 0);
-    p.Set("prevAtlas", 1);
-    p.Set("s0Tex", 2);
-    p.Set("s2Tex", 3);
     p.Set("aspect", aspect);
     DrawInto(state_.OtherAtlas(), quad);
   }
@@ -199,7 +204,6 @@ void DebrisStage::Simulate(const ffglex::ScreenQuad& quad, const DebrisFields& f
 void DebrisStage::Composite(const DebrisMaterial& material, float frameStep, float ptime, const GLint* viewport) {
   const float aspect = Aspect();
   const int shape = ShapeOf(material);
-  ScopedBlendState blend;
   ffglex::ScopedViewport hostViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   CopyEffect(viewport);
   if (!EnsurePrograms(shape) || !layers_.Ensure(viewport[2], viewport[3])) return;
@@ -207,7 +211,7 @@ void DebrisStage::Composite(const DebrisMaterial& material, float frameStep, flo
   DebrisCompositeInputs inputs(*this);
   ffglex::ScopedVAOBinding vao(vao_);
   {
-    ffglex::ScopedFBOBinding bind(layers_.Framebuffer());
+    ffglex::ScopedDrawFBOBinding bind(layers_.Framebuffer());
     ffglex::ScopedViewport layerViewport(0, 0, layers_.Width(), layers_.Height());
     auto drawQuads = [&](ffglex::Shader& p) {
       p.Use();
@@ -223,17 +227,13 @@ void DebrisStage::Composite(const DebrisMaterial& material, float frameStep, flo
   }
 
   DisableBlending(1);
-  ScopedSamplerActivation front(6, layers_.Texture(0));
-  ScopedSamplerActivation back(7, layers_.Texture(1));
-  ScopedSamplerActivation glowFront(8, layers_.Texture(2));
-  ScopedSamplerActivation glowBack(9, layers_.Texture(3));
+  ScopedSamplerActivation front(kDebrisLayerUnit, layers_.Texture(0));
+  ScopedSamplerActivation back(kDebrisLayerUnit + 1, layers_.Texture(1));
+  ScopedSamplerActivation glowFront(kDebrisLayerUnit + 2, layers_.Texture(2));
+  ScopedSamplerActivation glowBack(kDebrisLayerUnit + 3, layers_.Texture(3));
   ffglex::Shader& p = composeProgram_;
   p.Use();
   SetCompositeUniforms(p, material, aspect, frameStep, ptime);
-  p.Set("frontLayer", 6);
-  p.Set("backLayer", 7);
-  p.Set("glowFrontLayer", 8);
-  p.Set("glowBackLayer", 9);
   p.Set("viewRect", float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3]));
   p.Set("pixel", 1.0f / float(viewport[2]), 1.0f / float(viewport[3]));
   DrawPieceQuads(p);
@@ -243,16 +243,17 @@ void DebrisStage::CopyEffect(const GLint* viewport) {
   // A framebuffer blit is a plain copy where the sizes match, far cheaper than a drawn pass; the
   // main pass left fxTex valid premultiplied.
   const ffglex::RenderTarget& effect = effect_.Get()->target;
-  GLint read = 0;
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, effect.GetFBOID());
+  const GLuint read = glstate::ReadFramebuffer();
+  glstate::BindReadFramebuffer(effect.GetFBOID());
+  glstate::EnsureRasterState();
   const bool sameSize = effect.GetWidth() == viewport[2] && effect.GetHeight() == viewport[3];
   glBlitFramebuffer(0, 0, effect.GetWidth(), effect.GetHeight(), viewport[0], viewport[1], viewport[0] + viewport[2],
                     viewport[1] + viewport[3], GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+  glstate::BindReadFramebuffer(read);
 }
 
 void DebrisStage::DrawPieceQuads(ffglex::Shader& program) const {
+  glstate::EnsureRasterState();
   program.Set("shadowQuads", 0);
   glDrawArraysInstanced(GL_TRIANGLES, 0, kQuadVertices, DebrisState::kPieces);
   program.Set("shadowQuads", 1);
@@ -263,13 +264,10 @@ void DebrisStage::Release() {
   ReleasePrograms();
   latch_ = false;
   injectFailure_ = false;
-  mainProgram_ = 0;
-  mainClampLocation_ = -1;
   effect_.Release();
   state_.Release();
   layers_.Release();
-  if (vao_) glDeleteVertexArrays(1, &vao_);
-  vao_ = 0;
+  glstate::DeleteVertexArray(vao_);
   clock_ = DebrisClock();
   effectWidth_ = effectHeight_ = 0;
 }
@@ -287,20 +285,24 @@ std::vector<GLuint> DebrisStage::FramebufferNames() const {
 }
 
 DebrisCompositeInputs::DebrisCompositeInputs(const DebrisStage& stage)
-    : effect_(0, stage.EffectTexture()),
-      atlas_(1, stage.State().CurrentAtlas().GetTextureID()),
-      s0_(2, stage.State().Current(0)),
-      s1_(3, stage.State().Current(1)),
-      s2_(4, stage.State().Current(2)),
-      s3_(5, stage.State().Current(3)) {}
+    : effect_(kDebrisEffectUnit, stage.EffectTexture()),
+      atlas_(kDebrisAtlasUnit, stage.State().CurrentAtlas().GetTextureID()),
+      s0_(kDebrisStateUnit, stage.State().Current(0)),
+      s1_(kDebrisStateUnit + 1, stage.State().Current(1)),
+      s2_(kDebrisStateUnit + 2, stage.State().Current(2)),
+      s3_(kDebrisStateUnit + 3, stage.State().Current(3)) {}
+
+void SetCompositeSamplers(ffglex::Shader& p) {
+  SetStateSamplers(p);
+  SetSamplers(p, {{"fxTex", kDebrisEffectUnit},
+                  {"atlasTex", kDebrisAtlasUnit},
+                  {"frontLayer", kDebrisLayerUnit},
+                  {"backLayer", kDebrisLayerUnit + 1},
+                  {"glowFrontLayer", kDebrisLayerUnit + 2},
+                  {"glowBackLayer", kDebrisLayerUnit + 3}});
+}
 
 void SetCompositeUniforms(ffglex::Shader& p, const DebrisMaterial& m, float aspect, float frameStep, float ptime) {
-  p.Set("fxTex", 0);
-  p.Set("atlasTex", 1);
-  p.Set("s0Tex", 2);
-  p.Set("s1Tex", 3);
-  p.Set("s2Tex", 4);
-  p.Set("s3Tex", 5);
   p.Set("aspect", aspect);
   p.Set("lastDt", frameStep);
   p.Set("ptime", ptime);

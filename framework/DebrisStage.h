@@ -4,7 +4,7 @@
 //       (built once, the splat program of a shape when the shape is first used; a failure
 //       latches debris off until Release), the shared fxTex target, the particle state (created
 //       once, kept across output sizes) and the splat layers
-//   --- BeginEffectTarget(main program): the main pass draws into fxTex, colour within alpha
+//   --- BeginEffectTarget(): the main pass draws into fxTex (keeping colour within alpha)
 //   --- Run(): Simulate (simulation, atlas, flip), then Composite into the bound framebuffer
 //   --- Release() from Clean
 // The composite copies fxTex to the host framebuffer, splats one quad per live piece, no larger
@@ -43,9 +43,8 @@ class DebrisStage {
 
   // True when the main pass can go into fxTex this frame.
   bool Prepare(const DebrisMaterial& material, int scaledWidth, int scaledHeight, int hostWidth, int hostHeight);
-  // Binds fxTex cleared to transparent black, with a viewport of its size, and has the main
-  // program keep colour within alpha until Run.
-  void BeginEffectTarget(GLuint mainProgram);
+  // Binds fxTex for drawing, cleared to transparent black, with a viewport of its size.
+  void BeginEffectTarget();
   // The whole stage after the main pass; `viewport` is the host viewport.
   void Run(const ffglex::ScreenQuad& quad, const DebrisFields& fields, const DebrisParams& params, float frameStep,
            const GLint* viewport);
@@ -53,8 +52,8 @@ class DebrisStage {
   // Advances the clock, runs the simulation and the atlas and flips the state.
   void Simulate(const ffglex::ScreenQuad& quad, const DebrisFields& fields, const DebrisParams& params,
                 float frameStep);
-  // Draws the current state over and under fxTex into the bound framebuffer with `viewport`;
-  // fxTex holds valid premultiplied colour.
+  // Draws the current state over and under fxTex into the bound draw framebuffer with
+  // `viewport`; fxTex holds valid premultiplied colour.
   void Composite(const DebrisMaterial& material, float frameStep, float ptime, const GLint* viewport);
 
   void Release();
@@ -93,8 +92,6 @@ class DebrisStage {
   ffglex::Shader splatPrograms_[kShapes];
   bool latch_ = false;
   bool injectFailure_ = false;
-  GLuint mainProgram_ = 0;       // drawing into fxTex, its colour clamp on
-  GLint mainClampLocation_ = -1;
   SharedTargetHolder effect_;
   DebrisState state_;
   DebrisLayers layers_;
@@ -103,8 +100,8 @@ class DebrisStage {
   int effectWidth_ = 0, effectHeight_ = 0;
 };
 
-// Texture units of the composite inputs: fxTex 0, atlasTex 1, s0Tex..s3Tex 2..5, bound for the
-// life of the object.
+// The composite inputs fxTex, atlasTex and s0Tex..s3Tex bound on their units (TextureUnits.h) for
+// the life of the object.
 class DebrisCompositeInputs {
  public:
   explicit DebrisCompositeInputs(const DebrisStage& stage);
@@ -113,7 +110,9 @@ class DebrisCompositeInputs {
   ffglex::ScopedSamplerActivation effect_, atlas_, s0_, s1_, s2_, s3_;
 };
 
-// The composite's samplers, frame values and material uniforms.
+// Points a composite program's samplers at their units; once, after the program is built.
+void SetCompositeSamplers(ffglex::Shader& program);
+// The composite's frame values and material uniforms, on the bound program.
 void SetCompositeUniforms(ffglex::Shader& program, const DebrisMaterial& material, float aspect, float frameStep,
                           float ptime);
 

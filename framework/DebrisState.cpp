@@ -1,6 +1,7 @@
 // Debris state textures and atlas.
 #include "DebrisState.h"
 
+#include "HostGLState.h"
 #include "ScopedBindings.h"
 
 namespace fx {
@@ -10,6 +11,7 @@ GLuint MakeStateTexture() {
   GLuint tex = 0;
   glGenTextures(1, &tex);
   ffglex::ScopedSamplerActivation bind(0, tex);
+  ffglex::glstate::ScopedUnpackDefaults unpack(4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, DebrisState::kPieces, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -25,19 +27,21 @@ bool DebrisState::Allocate() {
                                           GL_COLOR_ATTACHMENT3};
   for (int i = 0; i < 2; ++i) {
     glGenFramebuffers(1, &fbo_[i]);
-    ffglex::ScopedFBOBinding bind(fbo_[i]);
-    for (int k = 0; k < kStateTextures; ++k) {
-      textures_[i][k] = MakeStateTexture();
-      glFramebufferTexture2D(GL_FRAMEBUFFER, outputs[k], GL_TEXTURE_2D, textures_[i][k], 0);
+    GLenum status;
+    {
+      ffglex::ScopedDrawFBOBinding bind(fbo_[i]);
+      for (int k = 0; k < kStateTextures; ++k) {
+        textures_[i][k] = MakeStateTexture();
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, outputs[k], GL_TEXTURE_2D, textures_[i][k], 0);
+      }
+      glDrawBuffers(kStateTextures, outputs);
+      status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
     }
-    glDrawBuffers(kStateTextures, outputs);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
       Release();
       return false;
     }
-    ffglex::ScopedViewport viewport(0, 0, kPieces, 1);
-    const GLfloat zero[4] = {0, 0, 0, 0};
-    for (int k = 0; k < kStateTextures; ++k) glClearBufferfv(GL_COLOR, k, zero);
+    ClearFramebuffer(fbo_[i], kPieces, 1);
   }
   if (!atlas_.Allocate(kAtlasWidth, kAtlasHeight, GL_RGBA8, true)) {
     Release();
@@ -48,12 +52,8 @@ bool DebrisState::Allocate() {
 
 void DebrisState::Release() {
   for (int i = 0; i < 2; ++i) {
-    if (fbo_[i]) glDeleteFramebuffers(1, &fbo_[i]);
-    fbo_[i] = 0;
-    for (GLuint& tex : textures_[i]) {
-      if (tex) glDeleteTextures(1, &tex);
-      tex = 0;
-    }
+    ffglex::glstate::DeleteFramebuffer(fbo_[i]);
+    for (GLuint& tex : textures_[i]) ffglex::glstate::DeleteTexture(tex);
   }
   atlas_.Release();
   index_ = 0;

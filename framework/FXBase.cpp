@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "FrameGeometry.h"
-#include "PassDraw.h"
 #include "PassTimes.h"
 #include "ScopedBindings.h"
 #include "ShaderAssembly.h"
-#include "TargetPair.h"
+#include "TextureUnits.h"
 
 namespace fxsrc {
 extern const char blit[];
@@ -29,6 +29,20 @@ constexpr double kInertiaPrefilterArea = 4000000.0;
 }  // namespace
 
 FXBase::FXBase() = default;
+
+void FXBase::EnableHistory(int count, float scale, double interval) {
+  history_ = MakeHistorySettings(count, scale, interval);
+}
+
+void FXBase::EnablePre(float scale, int pixelBudget, int fixedWidth, int fixedHeight) {
+  preFlag_ = true;
+  pre_ = MakePreSettings(scale, pixelBudget, fixedWidth, fixedHeight);
+}
+
+void FXBase::EnableState(float scale, int iterations) {
+  stateFlag_ = true;
+  state_ = MakeStateSettings(scale, iterations);
+}
 
 float FXBase::ParamValue(const std::string& name, float fallback) const {
   const auto p = GetParam(name);
@@ -52,7 +66,10 @@ void FXBase::SetupEffect(const std::string& effectCode, bool make3D, int default
   genericInertia_ = effectCode.find("bodyVel") == std::string::npos &&
                     effectCode.find("inertia") == std::string::npos;
 
-  if (make3D) AddParam(ParamRange::Create("Studio_3D", 0.0f, {0.0f, 1.0f}));
+  if (make3D) {
+    AddParam(ParamRange::Create("Studio_3D", 0.0f, {0.0f, 1.0f}));
+    variants_.AddSwitch("FX_STUDIO_ON", "Studio_3D");
+  }
   AddParam(ParamRange::Create("Debris", 0.35f, {0.0f, 1.0f}));
   AddParam(ParamRange::Create("Collide", 1.0f, {0.0f, 1.0f}));
   AddParam(ParamRange::Create("Ground", 1.0f, {0.0f, 1.0f}));
@@ -79,41 +96,78 @@ void FXBase::SetupEffect(const std::string& effectCode, bool make3D, int default
   switches.make3D = make3D;
   switches.motionReveal = genericMotionReveal_;
   switches.brand = brandFlag_;
-  SetFragmentShader(AssembleMainProgram(effectCode, switches));
+  mainText_ = AssembleMainProgram(effectCode, switches);
+  SetFragmentShader(variants_.KitPrefix() + mainText_);
   if (preFlag_) preText_ = AssemblePreProgram(effectCode);
   if (stateFlag_) stateText_ = AssembleStateProgram(effectCode);
 }
 
 uint32_t FXBase::Init() {
-  const bool ok = fields_.CompileFieldPrograms(motionFieldFlag_) && physics_.CompilePhysics() &&
-                  stabilise_.Compile() && fields_.CompileSmoothing() &&
-                  (!genericInertia_ || physics_.CompileInertiaPrefilter());
+  const bool ok =
+      fields_.CompileFieldPrograms(motionFieldFlag_) &&
+      (!stateFlag_ || stateStage_.Compile(VertexProgram(), BuildProgramText(stateText_))) &&
+      (!preFlag_ || preStage_.Compile(VertexProgram(), BuildProgramText(preText_))) &&
+      (history_.count < 1 || historyStage_.Compile()) && physics_.CompilePhysics() && stabilise_.Compile() &&
+      fields_.CompileSmoothing() && (!genericInertia_ || physics_.CompileInertiaPrefilter()) &&
+      variants_.Compile(VertexProgram(), [this](const std::string& code) { return BuildProgramText(code); },
+                        mainText_, shader);
   return ok ? FF_SUCCESS : FF_FAIL;
 }
 
-uint32_t FXBase::MaskFieldTexture() const { return fieldHeight_ ? fields_.MaskTexture() : 0; }
-uint32_t FXBase::MotionFieldTexture() const { return fieldHeight_ ? fields_.MotionTexture() : 0; }
-uint32_t FXBase::PhysFieldTexture() const { return fieldHeight_ ? physics_.PhysTexture() : 0; }
-int FXBase::FieldWidth() const { return fieldHeight_ ? kFieldWidth : 0; }
-int FXBase::FieldHeight() const { return fieldHeight_; }
+uint32_t FXBase::MaskFieldTexture() const { return fieldSize_.Empty() ? 0 : fields_.MaskTexture(); }
+uint32_t FXBase::MotionFieldTexture() const { return fieldSize_.Empty() ? 0 : fields_.MotionTexture(); }
+uint32_t FXBase::PhysFieldTexture() const { return fieldSize_.Empty() ? 0 : physics_.PhysTexture(); }
 
-bool FXBase::AllocateFields(int height) {
-  if (height == fieldHeight_ && fields_.Matches(height)) return true;
-  fieldHeight_ = 0;
-  if (!fields_.Allocate(height, motionFieldFlag_) || !physics_.Allocate(height, genericInertia_)) return false;
-  fieldHeight_ = height;
+bool FXBase::AllocateFields(TargetSize size) {
+  if (size == fieldSize_ && fields_.Matches(size)) return true;
+  fieldSize_ = TargetSize{};
+  if (!fields_.Allocate(size, motionFieldFlag_) || !physics_.Allocate(size, genericInertia_)) return false;
+  fieldSize_ = size;
   return true;
 }
 
-GLuint FXBase::RunFieldStages(const FFGLTextureStruct& input, float maxU, float maxV, float scale,
-                              int scaledW, int scaledH, bool inertiaPrefilter, const GLint* viewport) {
+FrameContext FXBase::BeginFrameContext(const FFGLTextureStruct& input) const {
+  FrameContext ctx;
+  ctx.input = input.Handle;
+  ctx.inputHardwareWidth = int(input.HardwareWidth);
+  ctx.inputHardwareHeight = int(input.HardwareHeight);
+  ctx.maxU = float(input.Width) / float(input.HardwareWidth);
+  ctx.maxV = float(input.Height) / float(input.HardwareHeight);
+  ffglex::glstate::GetViewport(ctx.viewport);
+  const auto scaleParam = GetParam("Render_Scale");
+  ctx.scale = RenderScale(scaleParam ? int(std::lround(scaleParam->GetValue())) : kScaleAuto, ctx.viewport[2],
+                          ctx.viewport[3]);
+  ctx.scaledWidth = ScaledSide(ctx.viewport[2], ctx.scale);
+  ctx.scaledHeight = ScaledSide(ctx.viewport[3], ctx.scale);
+  ctx.unclampedScaledHeight = int(std::lround(double(ctx.viewport[3]) * ctx.scale));
+  ctx.inertiaPrefilter = genericInertia_ && double(ctx.scaledWidth) * ctx.scaledHeight > kInertiaPrefilterArea;
+  ctx.hostTime = GetHostTime();
+  return ctx;
+}
+
+EffectPassInputs FXBase::PassInputs(const FrameContext& ctx) {
+  EffectPassInputs in;
+  in.input = ctx.input;
+  in.maxU = ctx.maxU;
+  in.maxV = ctx.maxV;
+  in.maskField = fields_.MaskTexture();
+  in.motionField = motionFieldFlag_ ? fields_.MotionTexture() : 0;
+  in.physField = physics_.PhysTexture();
+  in.fieldSize = fieldSize_;
+  in.beatClock = beat_.Peek(GetBarPhase());
+  return in;
+}
+
+void FXBase::SendKitUniforms(ffglex::Shader& program) {
+  SendDefaultUniforms(program);
+  SendParams(program);
+}
+
+void FXBase::RunStabiliseStage(FrameContext& ctx) {
   PassTimes& times = PassTimes::Get();
+  if (times.Enabled()) times.BeginStage(kStab);
   const float edgeSmooth = ParamValue("Edge_Smooth", 0.8f);
   const auto scope = GetParam("Scope");
-  const float frameStep = physics_.CurrentFrameStep();
-
-  // [stab] Input stabilisation and the motion reveal detector.
-  if (times.Enabled()) times.BeginStage(kStab);
   StabiliseSettings stab;
   stab.stabOn = (!scope || scope->GetValue() >= 0.5f) && edgeSmooth > 0.001f;
   stab.revealOn = genericMotionReveal_ && ParamValue("Motion_Mode", 0.0f) > 0.5f &&
@@ -121,138 +175,249 @@ GLuint FXBase::RunFieldStages(const FFGLTextureStruct& input, float maxU, float 
   stab.edgeSmooth = edgeSmooth;
   stab.motionSens = ParamValue("Motion_Sens", 0.6f);
   stab.motionDecay = ParamValue("Motion_Decay", 0.92f);
-  int stabW = int(std::max(1u, input.HardwareWidth)), stabH = int(std::max(1u, input.HardwareHeight));
-  if (scale < 0.999f) {
-    stabW = std::min(stabW, scaledW);
-    stabH = std::min(stabH, scaledH);
+  int stabW = std::max(1, ctx.inputHardwareWidth), stabH = std::max(1, ctx.inputHardwareHeight);
+  if (ctx.scale < 0.999f) {
+    stabW = std::min(stabW, ctx.scaledWidth);
+    stabH = std::min(stabH, ctx.scaledHeight);
   }
-  GLuint source = stabilise_.Run(quad, input.Handle, stabW, stabH, stab, frameStep);
-  if (!source) source = input.Handle;
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  // The stabilised input replaces the input for every later pass of the frame.
+  if (const GLuint stabilised = stabilise_.Run(quad, ctx.input, stabW, stabH, stab, physics_.CurrentFrameStep()))
+    ctx.input = stabilised;
+  ctx.RestoreViewport();
+  if (times.Enabled()) times.EndStage();
+}
 
-  // [fields] Mask, motion and physics fields.
+void FXBase::RunFieldsStage(const FrameContext& ctx) {
+  PassTimes& times = PassTimes::Get();
   if (times.Enabled()) times.BeginStage(kFields);
+  const auto scope = GetParam("Scope");
+  const float frameStep = physics_.CurrentFrameStep();
   MaskSettings mask;
   mask.maskMode = scope && scope->GetValue() < 0.5f ? 2.0f : ParamValue("Mask_Source", 0.0f);
   mask.lumaKey = ParamValue("Luma_Key", 0.12f);
-  mask.edgeSmooth = edgeSmooth;
-  fields_.RunMask(quad, source, maxU, maxV, mask, frameStep);
+  mask.edgeSmooth = ParamValue("Edge_Smooth", 0.8f);
+  fields_.RunMask(quad, ctx.input, ctx.maxU, ctx.maxV, mask, frameStep);
   if (motionFieldFlag_) {
-    fields_.RunMotion(quad, source, maxU, maxV,
+    fields_.RunMotion(quad, ctx.input, ctx.maxU, ctx.maxV,
                       MotionSettings{ParamValue("Motion_Sens", 0.5f), ParamValue("Motion_Decay", 0.9f)},
                       frameStep);
   }
-  physics_.UpdateFrameStep(GetHostTime());
+  physics_.UpdateFrameStep(ctx.hostTime);
   const float inertia = ParamValue("Inertia", 1.0f);
   physics_.Run(quad, fields_.MaskTexture(), inertia);
-  if (inertiaPrefilter && inertia > 0.0f && physics_.InertiaReady()) {
+  if (ctx.inertiaPrefilter && inertia > 0.0f && physics_.InertiaReady()) {
     physics_.RunInertiaPrefilter(quad, float(GetViewport().height) / float(std::max(1u, GetViewport().width)));
   }
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  ctx.RestoreViewport();
   OnFieldsReady();
-
-  // Stages this effect leaves dormant keep their brackets so every stage is counted.
-  for (int stage : {kHist, kPre, kState})
-    if (times.Enabled()) times.BeginStage(stage);
-  return source;
+  if (times.Enabled()) times.EndStage();
 }
 
-bool FXBase::BeginScaledTarget(int scaledW, int scaledH) {
+void FXBase::RunHistoryStage(const FrameContext& ctx) {
+  // A dormant stage has no bracket and counts 0.
+  if (history_.count < 1) return;
+  PassTimes& times = PassTimes::Get();
+  if (times.Enabled()) times.BeginStage(kHist);
+  double interval = ParamValue("Delay", float(history_.interval));
+  if (!std::isfinite(interval)) interval = history_.interval;
+  historyStage_.Run(quad, ctx, history_, interval, createPassTarget_);
+  ctx.RestoreViewport();
+  if (times.Enabled()) times.EndStage();
+}
+
+void FXBase::RunPreStage(const FrameContext& ctx) {
+  // A dormant stage has no bracket and counts 0.
+  if (!preFlag_) return;
+  PassTimes& times = PassTimes::Get();
+  if (times.Enabled()) times.BeginStage(kPre);
+  preStage_.Run(quad, ctx, pre_, PassInputs(ctx), [this](ffglex::Shader& p) { SendKitUniforms(p); },
+                createPassTarget_);
+  ctx.RestoreViewport();
+  if (times.Enabled()) times.EndStage();
+}
+
+void FXBase::RunStateStage(const FrameContext& ctx) {
+  // A dormant stage has no bracket and counts 0.
+  if (!stateFlag_) return;
+  PassTimes& times = PassTimes::Get();
+  if (times.Enabled()) times.BeginStage(kState);
+  const bool pre = preFlag_ && preStage_.Ready();
+  stateStage_.Run(quad, ctx, state_, PassInputs(ctx), pre ? preStage_.Texture() : 0, preStage_.Size(),
+                  [this](ffglex::Shader& p) { SendKitUniforms(p); }, createPassTarget_);
+  ctx.RestoreViewport();
+  if (times.Enabled()) times.EndStage();
+}
+
+DebrisParams FXBase::ReadDebrisParams() const {
+  return ResolveDebrisParams(ParamValue("Debris", 0.0f), ParamValue("Material", 0.0f), ParamValue("Collide", 1.0f),
+                             ParamValue("Ground", 1.0f), ParamValue("Inertia", 1.0f), defaultDebrisMaterial_);
+}
+
+FXBase::MainTarget FXBase::ChooseMainTarget(const FrameContext& ctx, const DebrisParams& debris) {
+  if (debris.row >= 0 && debris_.Prepare(kDebrisMaterials[debris.row], ctx.scaledWidth, ctx.scaledHeight,
+                                         ctx.viewport[2], ctx.viewport[3])) {
+    debris_.BeginEffectTarget();
+    return MainTarget::kDebris;
+  }
+  if (ctx.scale >= 0.999f) return MainTarget::kHost;
   if (!blitProgram_.IsReady() && !blitLatch_ && !CompilePass(blitProgram_, fxsrc::blit)) blitLatch_ = true;
-  if (!blitProgram_.IsReady() || !scaledMain_.Acquire(scaledW, scaledH)) return false;
+  if (!blitProgram_.IsReady() || !scaledMain_.Acquire(ctx.scaledWidth, ctx.scaledHeight)) return MainTarget::kHost;
   // Every user of a shared target clears it first (the host's clear colour is kept).
   ClearTarget(scaledMain_.Get()->target);
-  glBindFramebuffer(GL_FRAMEBUFFER, scaledMain_.Get()->target.GetFBOID());
-  glViewport(0, 0, scaledW, scaledH);
-  return true;
+  ffglex::glstate::BindDrawFramebuffer(scaledMain_.Get()->target.GetFBOID());
+  ffglex::glstate::Viewport(0, 0, ctx.scaledWidth, ctx.scaledHeight);
+  return MainTarget::kScaled;
 }
 
-void FXBase::DrawMainPass(GLuint input, float maxU, float maxV, bool offscreen, int targetW, int targetH,
-                          bool inertiaPrefilter) {
+void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   using ffglex::ScopedSamplerActivation;
-  shader.Use();
-  ScopedSamplerActivation unit0(0, input);
-  ScopedSamplerActivation unit1(1, fields_.MaskTexture());
-  ScopedSamplerActivation unit3(3, motionFieldFlag_ ? fields_.MotionTexture() : 0);
-  ScopedSamplerActivation unit5(5, physics_.PhysTexture());
-  ScopedSamplerActivation unit6(6, genericMotionReveal_ ? stabilise_.RevealTexture() : 0);
-  ScopedSamplerActivation unit15(15, genericInertia_ && inertiaPrefilter ? physics_.InertiaTexture() : 0);
-  shader.Set("inputTexture", 0);
-  shader.Set("maskField", 1);
-  shader.Set("motionField", 3);
-  shader.Set("physField", 5);
-  shader.Set("revealField", 6);
-  shader.Set("inertiaField", 15);
-  shader.Set("maxUV", maxU, maxV);
-  shader.Set("fieldTexel", 1.0f / float(kFieldWidth), 1.0f / float(fieldHeight_));
-  if (offscreen) shader.Set("resolution", float(targetW), float(targetH));
-  shader.Set("beatClock", beat_.Advance(GetBarPhase()));
-  if (genericInertia_) shader.Set("fxInertiaPre", inertiaPrefilter ? 1.0f : 0.0f);
-  if (brandFlag_) BeginBrandPass(shader.GetGLID());
-  SendEffectUniforms();
-  quad.Draw();
+  std::vector<ffglex::Shader*> programs =
+      variants_.Select([this](const std::string& name) { return ParamValue(name, 0.0f); });
+  if (programs.empty()) programs.push_back(&shader);
+  // A texture is bound only for a sampler one of this frame's programs reads: every unit touched
+  // is a piece of host state to read and put back.
+  const auto reads = [&programs](const char* sampler) {
+    for (ffglex::Shader* program : programs)
+      if (program->Location(sampler) >= 0) return true;
+    return false;
+  };
+  std::optional<ScopedSamplerActivation> fieldUnits[6];
+  const struct {
+    const char* sampler;
+    GLuint unit;
+    GLuint texture;
+  } framework[] = {
+      {"inputTexture", kInputUnit, ctx.input},
+      {"maskField", kMaskUnit, fields_.MaskTexture()},
+      {"motionField", kMotionUnit, motionFieldFlag_ ? fields_.MotionTexture() : 0},
+      {"physField", kPhysUnit, physics_.PhysTexture()},
+      {"revealField", kRevealUnit, genericMotionReveal_ ? stabilise_.RevealTexture() : 0},
+      {"inertiaField", kInertiaUnit, genericInertia_ && ctx.inertiaPrefilter ? physics_.InertiaTexture() : 0},
+  };
+  for (size_t i = 0; i < 6; ++i)
+    if (reads(framework[i].sampler)) fieldUnits[i].emplace(framework[i].unit, framework[i].texture);
+  // Optional passes: bound only while they ran this frame; released in reverse order.
+  std::optional<ScopedSamplerActivation> preUnit, stateUnit;
+  std::optional<ScopedSamplerActivation> echoUnits[kMaxHistorySlots];
+  const bool pre = preFlag_ && preStage_.Ready();
+  const bool state = stateFlag_ && stateStage_.Ready();
+  const bool echoes = history_.count > 0 && historyStage_.Ready();
+  if (pre) preUnit.emplace(kPreUnit, preStage_.Texture());
+  if (state) stateUnit.emplace(kStateUnit, stateStage_.Texture());
+  float ages[kMaxHistorySlots] = {};
+  for (int i = 0; echoes && i < kMaxHistorySlots; ++i) {
+    echoUnits[i].emplace(kEchoUnit + GLuint(i), historyStage_.EchoTexture(i));
+    ages[i] = historyStage_.EchoAge(i, ctx.hostTime);
+  }
+  const float beatClock = beat_.Advance(GetBarPhase());
+
+  for (ffglex::Shader* program : programs) {
+    mainProgram_ = program;
+    program->Use();
+    // The kit sent its uniforms to its own program; the other variants get them here.
+    if (program != &shader) SendKitUniforms(*program);
+    program->Set("inputTexture", int(kInputUnit));
+    program->Set("maskField", int(kMaskUnit));
+    program->Set("motionField", int(kMotionUnit));
+    program->Set("physField", int(kPhysUnit));
+    program->Set("revealField", int(kRevealUnit));
+    program->Set("inertiaField", int(kInertiaUnit));
+    program->Set("maxUV", ctx.maxU, ctx.maxV);
+    program->Set("fieldTexel", 1.0f / float(fieldSize_.width), 1.0f / float(fieldSize_.height));
+    if (target != MainTarget::kHost) program->Set("resolution", float(ctx.scaledWidth), float(ctx.scaledHeight));
+    program->Set("beatClock", beatClock);
+    if (genericInertia_) program->Set("fxInertiaPre", ctx.inertiaPrefilter ? 1.0f : 0.0f);
+    if (pre) {
+      program->Set("preTex", int(kPreUnit));
+      program->Set("preTexel", 1.0f / float(preStage_.Size().width), 1.0f / float(preStage_.Size().height));
+    }
+    if (state) {
+      program->Set("stateTex", int(kStateUnit));
+      program->Set("stateTexel", 1.0f / float(stateStage_.Size().width), 1.0f / float(stateStage_.Size().height));
+      program->Set("stateDt", stateStage_.Dt());
+    }
+    if (history_.count > 0) {
+      // Without slots this frame the effect is told there are none.
+      for (int i = 0; echoes && i < kMaxHistorySlots; ++i) program->Set("echoTex" + std::to_string(i), int(kEchoUnit) + i);
+      program->Set("echoAge", ages[0], ages[1], ages[2], ages[3]);
+      program->Set("echoCount", echoes ? history_.count : 0);
+    }
+    if (brandFlag_) {
+      if (program == programs.front()) {
+        BeginBrandPass(program->GetGLID());
+      } else {
+        RepeatBrandPass(program->GetGLID());
+      }
+    }
+    SendEffectUniforms();
+    // fxTex reaches the host as drawn, so its colour is kept within alpha while debris runs.
+    if (target == MainTarget::kDebris) program->Set("fxDebrisTarget", 1.0f);
+    quad.Draw();
+    if (target == MainTarget::kDebris) program->Set("fxDebrisTarget", 0.0f);
+  }
   AfterEffectDraw();
   if (brandFlag_) EndBrandPass();
+  mainProgram_ = &shader;
 }
 
-void FXBase::BlitScaledTarget(const GLint* viewport) {
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+void FXBase::BlitScaledTarget(const FrameContext& ctx) {
+  ctx.RestoreViewport();
   ffglex::ScopedSamplerActivation src(0, scaledMain_.Get()->target.GetTextureID());
   blitProgram_.Use();
   blitProgram_.Set("src", 0);
   quad.Draw();
 }
 
+void FXBase::RunDebrisStage(const FrameContext& ctx, const DebrisParams& debris) {
+  PassTimes& times = PassTimes::Get();
+  if (times.Enabled()) times.BeginStage(kDebris);
+  const GLuint motion = motionFieldFlag_ ? fields_.MotionTexture() : 0;
+  const DebrisFields fields{fields_.MaskTexture(), physics_.PhysTexture(), motion ? motion : fields_.MaskTexture(),
+                            motion != 0};
+  debris_.Run(quad, fields, debris, physics_.CurrentFrameStep(), ctx.viewport);
+  ctx.RestoreViewport();
+  if (times.Enabled()) times.EndStage();
+}
+
 uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   const FFGLTextureStruct* input = ffglqs::FirstInput(frame);
   if (!input) return FF_FAIL;
   const FFGLViewportStruct& declared = GetViewport();
-  if (!AllocateFields(fx::FieldHeight(int(declared.width), int(declared.height)))) return FF_FAIL;
+  if (!AllocateFields(FieldSizeFor(int(declared.width), int(declared.height)))) return FF_FAIL;
 
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  const auto scaleParam = GetParam("Render_Scale");
-  const float scale = RenderScale(scaleParam ? int(std::lround(scaleParam->GetValue())) : kScaleAuto,
-                                  viewport[2], viewport[3]);
-  const int scaledW = ScaledSide(viewport[2], scale), scaledH = ScaledSide(viewport[3], scale);
-  const bool inertiaPrefilter = genericInertia_ && double(scaledW) * scaledH > kInertiaPrefilterArea;
-  const float maxU = float(input->Width) / float(input->HardwareWidth);
-  const float maxV = float(input->Height) / float(input->HardwareHeight);
+  // The host's input is read with the texture functions, always on the input unit; a sampler
+  // object the host left there must not change how.
+  ffglex::glstate::ResetSampler(kInputUnit);
+  FrameContext ctx = BeginFrameContext(*input);
+  perfLog_.BeginFrame();
+  const GLuint hostDraw = ffglex::glstate::DrawFramebuffer();
+  RunStabiliseStage(ctx);
+  RunFieldsStage(ctx);
+  RunHistoryStage(ctx);
+  RunPreStage(ctx);
+  RunStateStage(ctx);
 
-  GLint hostDraw = 0, hostRead = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &hostDraw);
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &hostRead);
-  const GLuint source =
-      RunFieldStages(*input, maxU, maxV, scale, scaledW, scaledH, inertiaPrefilter, viewport);
-
-  // [main] Into the debris target when debris runs, else into the scaled shared target below
-  // full scale, else straight into the host's.
+  // [main] Into fxTex when debris runs, else into the scaled shared target below full scale, else
+  // straight into the host's.
   PassTimes& times = PassTimes::Get();
   if (times.Enabled()) times.BeginStage(kMain);
-  const DebrisParams debris =
-      ResolveDebrisParams(ParamValue("Debris", 0.0f), ParamValue("Material", 0.0f), ParamValue("Collide", 1.0f),
-                          ParamValue("Ground", 1.0f), ParamValue("Inertia", 1.0f), defaultDebrisMaterial_);
-  const bool debrisOn =
-      debris.row >= 0 && debris_.Prepare(kDebrisMaterials[debris.row], scaledW, scaledH, viewport[2], viewport[3]);
-  if (debrisOn) debris_.BeginEffectTarget(shader.GetGLID());
-  const bool scaled = !debrisOn && scale < 0.999f && BeginScaledTarget(scaledW, scaledH);
-  DrawMainPass(source, maxU, maxV, scaled || debrisOn, scaledW, scaledH, inertiaPrefilter);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(hostDraw));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(hostRead));
+  const DebrisParams debris = ReadDebrisParams();
+  const MainTarget target = ChooseMainTarget(ctx, debris);
+  DrawMainPass(ctx, target);
+  ffglex::glstate::BindDrawFramebuffer(hostDraw);
+  if (times.Enabled()) times.EndStage();
 
   // [blit] Stretch the scaled result over the host viewport.
-  if (times.Enabled()) times.BeginStage(kBlit);
-  if (scaled) BlitScaledTarget(viewport);
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  // [debris] Simulation, atlas and the composite of the pieces into the host framebuffer.
-  if (times.Enabled()) times.BeginStage(kDebris);
-  if (debrisOn) {
-    const GLuint motion = motionFieldFlag_ ? fields_.MotionTexture() : 0;
-    const DebrisFields debrisFields{fields_.MaskTexture(), physics_.PhysTexture(),
-                                    motion ? motion : fields_.MaskTexture(), motion != 0};
-    debris_.Run(quad, debrisFields, debris, physics_.CurrentFrameStep(), viewport);
+  if (target == MainTarget::kScaled) {
+    if (times.Enabled()) times.BeginStage(kBlit);
+    BlitScaledTarget(ctx);
+    if (times.Enabled()) times.EndStage();
   }
+  ctx.RestoreViewport();
+  // [debris] Simulation, atlas and the composite of the pieces and fxTex into the host's.
+  if (target == MainTarget::kDebris) RunDebrisStage(ctx, debris);
   if (times.Enabled()) times.EndFrame();
+  perfLog_.EndFrame(ctx.viewport[2], ctx.viewport[3], ctx.scale);
   return FF_SUCCESS;
 }
 
@@ -260,11 +425,18 @@ void FXBase::Clean() {
   fields_.Release();
   physics_.Release();
   stabilise_.Release();
+  historyStage_.Release();
+  preStage_.Release();
+  stateStage_.Release();
   blitProgram_.Release();
   blitLatch_ = false;
   scaledMain_.Release();
   debris_.Release();
-  fieldHeight_ = 0;
+  fieldSize_ = TargetSize{};
+  perfLog_.Release();
+  PassTimes::Get().ReleaseContext();
+  variants_.Release();
+  mainProgram_ = &shader;
 }
 
 }  // namespace fx

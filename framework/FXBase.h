@@ -1,9 +1,11 @@
 // FXBase: the base of every framework effect. Adds the framework parameters, assembles the
 // effect's fragment body into complete programs, runs the frame and offers hooks to derived
 // classes.
-//   --- derived constructor: register own parameters, set flags, then SetupEffect(body, ...)
+//   --- derived constructor: register own parameters, set flags (EnableHistory, EnablePre,
+//       EnableState), then SetupEffect(body, ...)
 //   --- Init (per GL initialisation): compile the framework pass programs
-//   --- Render (per frame): stages, then the main pass with the hooks in order
+//   --- Render (per frame): stab, fields, hist, pre, state, then the main pass with the hooks
+//       in order, the blit or the debris, the frame log
 //   --- Clean: release every framework GL object
 #pragma once
 
@@ -13,9 +15,17 @@
 #include "DebrisStage.h"
 #include "Effect.h"
 #include "FieldStage.h"
+#include "FrameContext.h"
+#include "FramePerfLog.h"
+#include "HistoryStage.h"
+#include "MainProgramVariants.h"
+#include "OptionalPassSettings.h"
+#include "PassDraw.h"
 #include "PhysicsStage.h"
+#include "PreStage.h"
 #include "SharedTargetRegistry.h"
 #include "StabiliseStage.h"
+#include "StateStage.h"
 
 namespace fx {
 
@@ -33,6 +43,9 @@ class FXBase : public ffglqs::Effect {
   virtual void OnFieldsReady() {}
   virtual void BeginBrandPass(uint32_t mainProgram) { (void)mainProgram; }
   virtual void EndBrandPass() {}
+  // When the main pass draws with more than one program (MainProgramVariants.h): called for each
+  // further program, after BeginBrandPass ran for the first one in the same frame.
+  virtual void RepeatBrandPass(uint32_t mainProgram) { (void)mainProgram; }
 
   // Read-only configuration, fixed once SetupEffect has run.
   int DefaultDebrisMaterial() const { return defaultDebrisMaterial_; }
@@ -40,11 +53,14 @@ class FXBase : public ffglqs::Effect {
   bool MotionFieldFlag() const { return motionFieldFlag_; }
   bool StateFlag() const { return stateFlag_; }
   bool PreFlag() const { return preFlag_; }
-  int HistoryCount() const { return historyCount_; }
+  int HistoryCount() const { return history_.count; }
   bool GenericMotionRevealFlag() const { return genericMotionReveal_; }
   bool GenericInertiaFlag() const { return genericInertia_; }
   const std::string& PreProgramText() const { return preText_; }
   const std::string& StateProgramText() const { return stateText_; }
+  const HistorySettings& HistoryConfig() const { return history_; }
+  const PreSettings& PreConfig() const { return pre_; }
+  const StateSettings& StateConfig() const { return state_; }
 
   // A parameter's float value by name, or `fallback` when the effect has no such parameter.
   float ParamValue(const std::string& name, float fallback) const;
@@ -53,54 +69,105 @@ class FXBase : public ffglqs::Effect {
   uint32_t MaskFieldTexture() const;
   uint32_t MotionFieldTexture() const;
   uint32_t PhysFieldTexture() const;
-  int FieldWidth() const;
-  int FieldHeight() const;
+  int FieldWidth() const { return fieldSize_.width; }
+  int FieldHeight() const { return fieldSize_.height; }
+
+  // Sizes of the optional pass targets this frame (0 x 0 when off or not created).
+  TargetSize HistoryTargetSize() const { return historyStage_.Size(); }
+  TargetSize PreTargetSize() const { return preStage_.Size(); }
+  TargetSize StateTargetSize() const { return stateStage_.Size(); }
+
   // The debris particles, for tests.
   DebrisStage& Debris() { return debris_; }
 
  protected:
-  // Optional passes, switched on by an effect's constructor before SetupEffect.
-  void EnableState() { stateFlag_ = true; }
-  void EnablePre() { preFlag_ = true; }
-  void EnableHistory(int count) { historyCount_ = count > 0 ? count : 0; }
+  // Optional passes, switched on by an effect's constructor before SetupEffect. Values out of
+  // range are clamped (OptionalPassSettings.h).
+  // History: `count` past frames (0..4; 0 switches it off) at `scale` x the viewport, one
+  // captured every `interval` seconds (a `Delay` parameter, when the effect has one, overrides it).
+  void EnableHistory(int count, float scale = 0.5f, double interval = 0.1);
+  // PRE: fxPre drawn at `scale` x the output height (at least 720 lines), within `pixelBudget`
+  // pixels; with `fixedWidth` > 0 at exactly fixedWidth x fixedHeight in RGBA32F (per-cell data).
+  void EnablePre(float scale = 0.5f, int pixelBudget = 1036800, int fixedWidth = 0, int fixedHeight = 0);
+  // STATE: fxState run `iterations` times per frame at `scale` x the viewport.
+  void EnableState(float scale = 1.0f, int iterations = 1);
   void SetBrandFlag() { brandFlag_ = true; }
   void SetMotionFieldFlag() { motionFieldFlag_ = true; }
+
+  // Main program variants (MainProgramVariants.h), declared before SetupEffect. A switch: the body
+  // compiles its feature only `#if macro`, and the variant with the macro 0 draws while the
+  // parameter is at or below 0.001. The split: the body draws its overlays only `#if FX_PASS !=
+  // 1` and defines `bool fxOverlayNearby(vec2 uv)`, true wherever an overlay may have ink; the
+  // frame is then drawn by a background pass over every pixel and an overlay pass near overlays.
+  void AddVariantSwitch(std::string macro, std::string parameter) {
+    variants_.AddSwitch(std::move(macro), std::move(parameter));
+  }
+  void EnableOverlaySplit() { variants_.EnableSplit(); }
+  // The main program being drawn, for the hooks that set its uniforms.
+  ffglex::Shader& MainProgram() { return *mainProgram_; }
 
   // Registers the framework parameters, sets display names and assembles the program texts.
   void SetupEffect(const std::string& effectCode, bool make3D, int defaultDebrisMaterial,
                    int scopePreset);
 
+  // Test seams: how the history, PRE and STATE targets are created, and the frame log's sources.
+  void SetPassTargetFactory(TargetFactory factory) { createPassTarget_ = std::move(factory); }
+  FramePerfLog& FrameLog() { return perfLog_; }
+
  private:
-  bool AllocateFields(int height);
-  // The `stab` and `fields` stages; returns the texture the rest of the frame uses as input.
-  GLuint RunFieldStages(const ffgl::FFGLTextureStruct& input, float maxU, float maxV, float scale,
-                        int scaledW, int scaledH, bool inertiaPrefilter, const GLint* viewport);
-  // Chooses the main target (scaled shared target or the host framebuffer); true when offscreen.
-  bool BeginScaledTarget(int scaledW, int scaledH);
-  void DrawMainPass(GLuint input, float maxU, float maxV, bool offscreen, int targetW, int targetH,
-                    bool inertiaPrefilter);
-  void BlitScaledTarget(const GLint* viewport);
+  enum class MainTarget { kHost, kScaled, kDebris };
+
+  bool AllocateFields(TargetSize size);
+  FrameContext BeginFrameContext(const ffgl::FFGLTextureStruct& input) const;
+  EffectPassInputs PassInputs(const FrameContext& ctx);
+  void SendKitUniforms(ffglex::Shader& program);
+
+  // The stages of a frame, in order.
+  void RunStabiliseStage(FrameContext& ctx);
+  void RunFieldsStage(const FrameContext& ctx);
+  void RunHistoryStage(const FrameContext& ctx);
+  void RunPreStage(const FrameContext& ctx);
+  void RunStateStage(const FrameContext& ctx);
+  // The debris parameters of this frame (row -1 when debris is off).
+  DebrisParams ReadDebrisParams() const;
+  // Where the main pass draws: fxTex when debris runs, else the scaled shared target below full
+  // scale, when either can be had (bound, cleared, its viewport set), else the host framebuffer
+  // as found.
+  MainTarget ChooseMainTarget(const FrameContext& ctx, const DebrisParams& debris);
+  void DrawMainPass(const FrameContext& ctx, MainTarget target);
+  void BlitScaledTarget(const FrameContext& ctx);
+  void RunDebrisStage(const FrameContext& ctx, const DebrisParams& debris);
 
   int defaultDebrisMaterial_ = 0;
   bool brandFlag_ = false;
   bool motionFieldFlag_ = false;
   bool stateFlag_ = false;
   bool preFlag_ = false;
-  int historyCount_ = 0;
   bool genericMotionReveal_ = false;
   bool genericInertia_ = false;
+  HistorySettings history_;
+  PreSettings pre_;
+  StateSettings state_;
   std::string preText_;
   std::string stateText_;
+  std::string mainText_;  // the assembled main program, before a variant's prefix
+  MainProgramVariants variants_;
+  ffglex::Shader* mainProgram_ = &shader;
   BeatClock beat_;
 
   FieldStage fields_;
   PhysicsStage physics_;
   StabiliseStage stabilise_;
+  HistoryStage historyStage_;
+  PreStage preStage_;
+  StateStage stateStage_;
+  TargetFactory createPassTarget_ = CreateTarget;
   ffglex::Shader blitProgram_;
   bool blitLatch_ = false;
   SharedTargetHolder scaledMain_;
   DebrisStage debris_;
-  int fieldHeight_ = 0;
+  TargetSize fieldSize_;
+  FramePerfLog perfLog_;
 };
 
 }  // namespace fx

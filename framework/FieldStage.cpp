@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "FrameGeometry.h"
 #include "PassDraw.h"
 #include "ScopedBindings.h"
 
@@ -18,10 +17,6 @@ namespace fx {
 
 using ffglex::ScopedSamplerActivation;
 
-namespace {
-constexpr int kWarmUpFrames = 2;
-}
-
 bool FieldStage::CompileFieldPrograms(bool motionField) {
   return CompilePass(maskProgram_, fxsrc::mask_field) && CompilePass(blurProgram_, fxsrc::field_blur) &&
          (!motionField || CompilePass(motionProgram_, fxsrc::motion_field));
@@ -29,21 +24,22 @@ bool FieldStage::CompileFieldPrograms(bool motionField) {
 
 bool FieldStage::CompileSmoothing() { return CompilePass(smoothProgram_, fxsrc::field_smooth); }
 
-bool FieldStage::Matches(int height) const {
-  return height == height_ && raw_.IsReady() && scratch_.IsReady();
+bool FieldStage::Matches(TargetSize size) const {
+  return size == size_ && raw_.IsReady() && scratch_.IsReady();
 }
 
-bool FieldStage::Allocate(int height, bool motionField) {
+bool FieldStage::Allocate(TargetSize size, bool motionField) {
   ReleaseTargets();
-  if (!raw_.Initialise(kFieldWidth, height, GL_RGBA16F) || !scratch_.Initialise(kFieldWidth, height, GL_RGBA16F) ||
-      !maskField_.Allocate(kFieldWidth, height, GL_RGBA16F, false)) {
+  if (!raw_.Initialise(size.width, size.height, GL_RGBA16F) ||
+      !scratch_.Initialise(size.width, size.height, GL_RGBA16F) ||
+      !maskField_.Allocate(size.width, size.height, GL_RGBA16F, false)) {
     ReleaseTargets();
     return false;
   }
-  height_ = height;
+  size_ = size;
   maskWarm_ = kWarmUpFrames;
   if (motionField) {
-    if (!motionField_.Allocate(kFieldWidth, height, GL_RGBA16F, true)) {
+    if (!motionField_.Allocate(size.width, size.height, GL_RGBA16F, true)) {
       ReleaseTargets();
       return false;
     }
@@ -54,7 +50,7 @@ bool FieldStage::Allocate(int height, bool motionField) {
 
 void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV,
                          const MaskSettings& s, float frameStep) {
-  const float texelX = 1.0f / float(kFieldWidth), texelY = 1.0f / float(height_);
+  const float texelX = 1.0f / float(size_.width), texelY = 1.0f / float(size_.height);
   {
     ScopedSamplerActivation in(0, input);
     maskProgram_.Use();
@@ -103,7 +99,7 @@ void FieldStage::RunMotion(const ffglex::ScreenQuad& quad, GLuint input, float m
     motionProgram_.Set("inputTexture", 0);
     motionProgram_.Set("prevTex", 1);
     motionProgram_.Set("maxUV", maxU, maxV);
-    motionProgram_.Set("fieldTexel", 1.0f / float(kFieldWidth), 1.0f / float(height_));
+    motionProgram_.Set("fieldTexel", 1.0f / float(size_.width), 1.0f / float(size_.height));
     motionProgram_.Set("sens", s.sens);
     motionProgram_.Set("decay", PerFrame(std::min(std::max(s.decay, 0.0f), 0.999f), frameStep));
     motionProgram_.Set("warm", motionWarm_ < 1 ? 1.0f : 0.0f);
@@ -118,7 +114,7 @@ void FieldStage::ReleaseTargets() {
   scratch_.Release();
   maskField_.Release();
   motionField_.Release();
-  height_ = 0;
+  size_ = TargetSize{};
 }
 
 void FieldStage::Release() {

@@ -1,8 +1,9 @@
-// Mask and motion fields at field resolution (480 x field height): the mask pass, the two
+// Mask and motion fields at field resolution (the field size of FrameGeometry): the mask pass, the two
 // separable blur passes, temporal smoothing into the published maskField pair, and the
 // motion field pair.
 #pragma once
 
+#include "FrameGeometry.h"
 #include "RenderTarget.h"
 #include "ScreenQuad.h"
 #include "Shader.h"
@@ -27,9 +28,9 @@ class FieldStage {
   // framework compiles its passes in its fixed order.
   bool CompileFieldPrograms(bool motionField);
   bool CompileSmoothing();
-  // (Re)creates the work targets and pairs at this height; the motion pair only with the flag.
-  bool Allocate(int height, bool motionField);
-  bool Matches(int height) const;
+  // (Re)creates the work targets and pairs at this size; the motion pair only with the flag.
+  bool Allocate(TargetSize size, bool motionField);
+  bool Matches(TargetSize size) const;
 
   void RunMask(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV,
                const MaskSettings& s, float frameStep);
@@ -40,7 +41,7 @@ class FieldStage {
 
   GLuint MaskTexture() const { return maskField_.Current().GetTextureID(); }
   GLuint MotionTexture() const { return motionField_.Ready() ? motionField_.Current().GetTextureID() : 0; }
-  int Height() const { return height_; }
+  TargetSize Size() const { return size_; }
 
  private:
   void ReleaseTargets();
@@ -48,7 +49,7 @@ class FieldStage {
   ffglex::Shader maskProgram_, blurProgram_, smoothProgram_, motionProgram_;
   ffglex::RenderTarget raw_, scratch_;
   TargetPair maskField_, motionField_;
-  int height_ = 0;
+  TargetSize size_;
   int maskWarm_ = 0;
   int motionWarm_ = 0;
 };

@@ -6,10 +6,12 @@
 
 namespace fx {
 
-int FieldHeight(int viewportWidth, int viewportHeight) {
+TargetSize FieldSizeFor(int viewportWidth, int viewportHeight) {
   const double w = std::max(1, viewportWidth);
   const double h = std::max(1, viewportHeight);
-  return std::max(kMinFieldHeight, int(std::lround(kFieldWidth * h / w)));
+  const long height = std::lround(kFieldWidth * h / w);
+  if (height <= kMaxFieldHeight) return {kFieldWidth, std::max(kMinFieldSide, int(height))};
+  return {std::max(kMinFieldSide, int(std::lround(kMaxFieldHeight * w / h))), kMaxFieldHeight};
 }
 
 float RenderScale(int option, int viewportWidth, int viewportHeight) {

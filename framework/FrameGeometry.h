@@ -4,15 +4,27 @@
 
 namespace fx {
 
-constexpr int kFieldWidth = 480;             // texels, whatever the output size
-constexpr int kMinFieldHeight = 16;          // texels
+constexpr int kFieldWidth = 480;              // texels, at every aspect up to 9:16 portrait
+constexpr int kMaxFieldHeight = 853;          // texels: the field height of 9:16 portrait
+constexpr int kMinFieldSide = 16;             // texels
 constexpr double kAutoScaleArea = 8294400.0;  // 3840 x 2160 pixels
 constexpr int kMinScaledSide = 16;            // pixels
 
 enum RenderScaleOption { kScaleAuto = 0, kScaleFull = 1, kScale75 = 2, kScale50 = 3 };
 
-// 480 x max(16, lround(480 x max(1, H) / max(1, W))): the height of every field target.
-int FieldHeight(int viewportWidth, int viewportHeight);
+struct TargetSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const TargetSize& o) const { return width == o.width && height == o.height; }
+  bool operator!=(const TargetSize& o) const { return !(*this == o); }
+  bool Empty() const { return width <= 0 || height <= 0; }
+};
+
+// Size of every field target: 480 x max(16, lround(480 x H / W)) (W, H at least 1). A viewport
+// taller than 9:16 portrait would ask for more than 853 lines: the height stays at 853 and the
+// width narrows in proportion, max(16, lround(853 x W / H)), so the field stays within the GL
+// limits and costs no more than a portrait field at any aspect ratio.
+TargetSize FieldSizeFor(int viewportWidth, int viewportHeight);
 
 // Render scale for the `Render_Scale` option index (Auto for anything unknown).
 float RenderScale(int option, int viewportWidth, int viewportHeight);

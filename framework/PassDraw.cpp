@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "HostGLState.h"
 #include "ScopedBindings.h"
 
 namespace fxsrc {
@@ -11,13 +12,17 @@ extern const char pass_vertex[];
 
 namespace fx {
 
+bool CreateTarget(ffglex::RenderTarget& target, GLsizei width, GLsizei height, GLenum format) {
+  return target.Initialise(width, height, format);
+}
+
 bool CompilePass(ffglex::Shader& shader, const char* fragment) {
   return shader.Compile(fxsrc::pass_vertex, fragment);
 }
 
-void DrawInto(const ffglex::RenderTarget& target, const ffglex::ScreenQuad& quad) {
-  ffglex::ScopedFBOBinding bind(target.GetFBOID());
-  glViewport(0, 0, target.GetWidth(), target.GetHeight());
+void DrawIntoFramebuffer(GLuint fbo, GLsizei width, GLsizei height, const ffglex::ScreenQuad& quad) {
+  ffglex::ScopedDrawFBOBinding bind(fbo);
+  ffglex::glstate::Viewport(0, 0, width, height);
   quad.Draw();
 }
 

@@ -1,8 +1,8 @@
 // Physics and inertia fields.
 #include "PhysicsStage.h"
 
-#include "FrameGeometry.h"
 #include "FrameStep.h"
+#include "HostGLState.h"
 #include "PassDraw.h"
 #include "ScopedBindings.h"
 
@@ -16,22 +16,6 @@ namespace fx {
 
 using ffglex::ScopedSamplerActivation;
 
-namespace {
-constexpr int kWarmUpFrames = 2;
-
-GLuint MakeFieldTexture(int height) {
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  ScopedSamplerActivation bind(0, tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, kFieldWidth, height, 0, GL_RGBA, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  return tex;
-}
-}  // namespace
-
 bool PhysicsStage::CompilePhysics() {
   return CompilePass(flowPrepProgram_, fxsrc::flow_prep) && CompilePass(physicsProgram_, fxsrc::physics);
 }
@@ -40,33 +24,15 @@ bool PhysicsStage::CompileInertiaPrefilter() {
   return CompilePass(inertiaProgram_, fxsrc::inertia_prefilter);
 }
 
-bool PhysicsStage::Allocate(int height, bool genericInertia) {
+bool PhysicsStage::Allocate(TargetSize size, bool genericInertia) {
   ReleaseTargets();
-  for (int i = 0; i < 2; ++i) {
-    spring_[i] = MakeFieldTexture(height);
-    phys_[i] = MakeFieldTexture(height);
-    glGenFramebuffers(1, &fbo_[i]);
-    ffglex::ScopedFBOBinding bind(fbo_[i]);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, spring_[i], 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, phys_[i], 0);
-    const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, outputs);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      ReleaseTargets();
-      return false;
-    }
-    ffglex::ScopedViewport viewport(0, 0, kFieldWidth, height);
-    const GLfloat zero[4] = {0, 0, 0, 0};
-    glClearBufferfv(GL_COLOR, 0, zero);
-    glClearBufferfv(GL_COLOR, 1, zero);
-  }
-  if (!flowPrep_.Initialise(kFieldWidth, height, GL_RGBA32F) ||
-      (genericInertia && !inertia_.Initialise(kFieldWidth, height, GL_RGBA16F))) {
+  if (!physics_.Allocate(size.width, size.height, GL_RGBA16F, true) ||
+      !flowPrep_.Initialise(size.width, size.height, GL_RGBA32F) ||
+      (genericInertia && !inertia_.Initialise(size.width, size.height, GL_RGBA16F))) {
     ReleaseTargets();
     return false;
   }
-  height_ = height;
-  index_ = 0;
+  size_ = size;
   warm_ = kWarmUpFrames;
   lastTime_ = -1.0;
   frameStep_ = kDefaultFrameStep;
@@ -80,40 +46,39 @@ float PhysicsStage::UpdateFrameStep(double hostTime) {
 }
 
 void PhysicsStage::Run(const ffglex::ScreenQuad& quad, GLuint maskField, float inertia) {
-  const int other = 1 - index_;
+  const float texelX = 1.0f / float(size_.width), texelY = 1.0f / float(size_.height);
+  const TwoOutputTarget& previous = physics_.Current();
   {
     ScopedSamplerActivation field(0, maskField);
-    ScopedSamplerActivation spring(1, spring_[index_]);
+    ScopedSamplerActivation spring(1, previous.GetTextureID(kSpringOutput));
     flowPrepProgram_.Use();
     flowPrepProgram_.Set("fieldTex", 0);
     flowPrepProgram_.Set("physVTex", 1);
-    flowPrepProgram_.Set("fieldTexel", 1.0f / float(kFieldWidth), 1.0f / float(height_));
+    flowPrepProgram_.Set("fieldTexel", texelX, texelY);
     DrawInto(flowPrep_, quad);
   }
   {
     ScopedSamplerActivation field(0, maskField);
-    ScopedSamplerActivation phys(1, phys_[index_]);
-    ScopedSamplerActivation spring(2, spring_[index_]);
+    ScopedSamplerActivation phys(1, previous.GetTextureID(kPhysOutput));
+    ScopedSamplerActivation spring(2, previous.GetTextureID(kSpringOutput));
     ScopedSamplerActivation flow(3, flowPrep_.GetTextureID());
     physicsProgram_.Use();
     physicsProgram_.Set("fieldTex", 0);
     physicsProgram_.Set("physTex", 1);
     physicsProgram_.Set("physVTex", 2);
     physicsProgram_.Set("flowTex", 3);
-    physicsProgram_.Set("fieldTexel", 1.0f / float(kFieldWidth), 1.0f / float(height_));
+    physicsProgram_.Set("fieldTexel", texelX, texelY);
     physicsProgram_.Set("dt", frameStep_);
     physicsProgram_.Set("warm", warm_ < 1 ? 1.0f : 0.0f);
     physicsProgram_.Set("inertia", inertia);
-    ffglex::ScopedFBOBinding bind(fbo_[other]);
-    glViewport(0, 0, kFieldWidth, height_);
-    quad.Draw();
+    DrawInto(physics_.Other(), quad);
   }
-  index_ = other;
+  physics_.Flip();
   if (warm_ > 0) --warm_;
 }
 
 void PhysicsStage::RunInertiaPrefilter(const ffglex::ScreenQuad& quad, float aspYX) {
-  ScopedSamplerActivation phys(0, phys_[index_]);
+  ScopedSamplerActivation phys(0, PhysTexture());
   inertiaProgram_.Use();
   inertiaProgram_.Set("physTex", 0);
   inertiaProgram_.Set("aspYX", aspYX);
@@ -121,15 +86,10 @@ void PhysicsStage::RunInertiaPrefilter(const ffglex::ScreenQuad& quad, float asp
 }
 
 void PhysicsStage::ReleaseTargets() {
-  for (int i = 0; i < 2; ++i) {
-    if (fbo_[i]) glDeleteFramebuffers(1, &fbo_[i]);
-    if (phys_[i]) glDeleteTextures(1, &phys_[i]);
-    if (spring_[i]) glDeleteTextures(1, &spring_[i]);
-    fbo_[i] = phys_[i] = spring_[i] = 0;
-  }
+  physics_.Release();
   flowPrep_.Release();
   inertia_.Release();
-  height_ = 0;
+  size_ = TargetSize{};
 }
 
 void PhysicsStage::Release() {

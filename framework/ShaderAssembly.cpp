@@ -47,8 +47,11 @@ std::string SwitchBlock(const ShaderSwitches& s) {
   auto def = [](const char* name, bool on) {
     return std::string("#define ") + name + (on ? " 1\n" : " 0\n");
   };
+  // FX_PASS and FX_STUDIO_ON select a variant of the main program; a text built without a
+  // variant prefix is the whole frame with the studio light compiled in.
   return def("FX_GENERIC_INERTIA", s.genericInertia) + def("FX_MAKE_3D", s.make3D) +
          def("FX_MOTION_REVEAL", s.motionReveal) + def("FX_BRAND", s.brand) +
+         "#ifndef FX_PASS\n#define FX_PASS 0\n#endif\n#ifndef FX_STUDIO_ON\n#define FX_STUDIO_ON 1\n#endif\n" +
          "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
          "uniform float fxInertiaPre;\n";
 }

@@ -15,10 +15,6 @@ namespace fx {
 
 using ffglex::ScopedSamplerActivation;
 
-namespace {
-constexpr int kWarmUpFrames = 2;
-}
-
 bool StabiliseStage::Compile() { return CompilePass(stabProgram_, fxsrc::stabilise); }
 
 GLuint StabiliseStage::Run(const ffglex::ScreenQuad& quad, GLuint input, int width, int height,

@@ -1,37 +1,19 @@
 // Ping-pong target pair.
 #include "TargetPair.h"
 
+#include "HostGLState.h"
 #include "ScopedBindings.h"
 
 namespace fx {
 
-void ClearTarget(const ffglex::RenderTarget& target) {
-  ffglex::ScopedFBOBinding bind(target.GetFBOID());
-  ffglex::ScopedViewport viewport(0, 0, target.GetWidth(), target.GetHeight());
-  GLfloat previous[4];
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glClearColor(previous[0], previous[1], previous[2], previous[3]);
-}
-
-bool TargetPair::Allocate(GLsizei width, GLsizei height, GLenum format, bool clear) {
-  Release();
-  if (!targets_[0].Initialise(width, height, format) || !targets_[1].Initialise(width, height, format)) {
-    Release();
-    return false;
-  }
-  if (clear) {
-    ClearTarget(targets_[0]);
-    ClearTarget(targets_[1]);
-  }
-  return true;
-}
-
-void TargetPair::Release() {
-  targets_[0].Release();
-  targets_[1].Release();
-  index_ = 0;
+void ClearFramebuffer(GLuint fbo, GLsizei width, GLsizei height) {
+  ffglex::ScopedDrawFBOBinding bind(fbo);
+  ffglex::ScopedViewport viewport(0, 0, width, height);
+  ffglex::glstate::EnsureRasterState();
+  // glClearBuffer leaves the host's clear colour alone. Every draw buffer a framebuffer can have
+  // (GL 4.1 guarantees 8); one set to GL_NONE is left as it is.
+  const GLfloat transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (GLint buffer = 0; buffer < 8; ++buffer) glClearBufferfv(GL_COLOR, buffer, transparent);
 }
 
 }  // namespace fx

@@ -5,6 +5,7 @@
 #include <EGL/egl.h>
 #include <GL/glx.h>
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -164,5 +165,20 @@ std::vector<std::string> UserFolderCandidates() {
   if (docs.empty()) return {};
   return {docs + "/QorFX/"};
 }
+
+namespace {
+pthread_key_t SlotKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t k;
+    pthread_key_create(&k, nullptr);
+    return k;
+  }();
+  return key;
+}
+}  // namespace
+
+void* ThreadSlot() { return pthread_getspecific(SlotKey()); }
+
+void SetThreadSlot(void* value) { pthread_setspecific(SlotKey(), value); }
 
 }  // namespace platform

@@ -119,4 +119,15 @@ std::vector<std::string> UserFolderCandidates() {
   return folders;
 }
 
+namespace {
+DWORD SlotIndex() {
+  static const DWORD index = TlsAlloc();
+  return index;
+}
+}  // namespace
+
+void* ThreadSlot() { return TlsGetValue(SlotIndex()); }
+
+void SetThreadSlot(void* value) { TlsSetValue(SlotIndex(), value); }
+
 }  // namespace platform

@@ -1,27 +1,45 @@
 #!/usr/bin/env bash
-# The main job: sets everything up, builds the plug-in and renders it through the headless host
-# into out/ (PNG frames, an MP4 and a still). By default over the built-in synthetic clip; with
-# --real over the PETS 2009 pedestrian clip (a real CCTV view) that setup extracts into .cache/.
-# Further arguments go to ffgl-run render (e.g. --set Insets=3).
+# The main job: sets everything up, builds the plug-in and renders it through the headless host.
+# Each demo writes into its own folder:
+#   (default)  the built-in synthetic clip  -> out/synthetic/ (frames/, pinpointbox.mp4, still.png)
+#   --real     the PETS 2009 pedestrian clip (a real CCTV view) that setup extracts into .cache/
+#                                           -> out/vtest/ (frames/, pinpointbox-vtest.mp4, still.png)
+#   --guide    afterwards, remakes the picture guide in docs/ (scripts/guide.sh; takes minutes)
+# Further arguments go to ffgl-run render and win over the demo's own settings (e.g. --set Insets=3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 real=0
-if [ "${1:-}" = "--real" ]; then
-  real=1
+guide=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --real) real=1 ;;
+    --guide) guide=1 ;;
+    *) break ;;
+  esac
   shift
-fi
+done
+# Both clips come from fixed cameras: the README's static-camera settings keep the call-outs on
+# the walker instead of on the motion trail behind him.
+static_camera=(--set Blob_Smooth=0.2 --set Motion_Decay=0.7 --set Motion_Sens=0.8 --set Threshold=0.2)
+
 bash scripts/setup.sh
 bash scripts/build.sh linux-release
-rm -rf out/frames && mkdir -p out
 if [ "$real" = 1 ]; then
   # vtest.avi: 768x576 at 10 frames per second; 150 frames are 15 seconds of walkers.
+  dir=out/vtest
   build/release/ffgl-run render build/release/Qor_PinpointBox.so --input .cache/vtest.avi \
-    --size 768x576 --frames 150 --fps 10 --out out/frames --mp4 out/pinpointbox-vtest.mp4 "$@"
-  cp out/frames/frame_00070.png out/still-vtest.png
-  echo "demo: frames in out/frames, video out/pinpointbox-vtest.mp4, still out/still-vtest.png"
+    --size 768x576 --frames 150 --fps 10 "${static_camera[@]}" --out $dir/frames \
+    --mp4 $dir/pinpointbox-vtest.mp4 "$@"
+  cp $dir/frames/frame_00070.png $dir/still.png
+  echo "demo: frames in $dir/frames, video $dir/pinpointbox-vtest.mp4, still $dir/still.png"
 else
+  # One crossing of the walker at a natural pace: 120 frames, 4 seconds at 30 fps.
+  dir=out/synthetic
   build/release/ffgl-run render build/release/Qor_PinpointBox.so --size 960x540 --frames 120 \
-    --fps 30 --out out/frames --mp4 out/pinpointbox.mp4 "$@"
-  cp out/frames/frame_00060.png out/still.png
-  echo "demo: frames in out/frames, video out/pinpointbox.mp4, still out/still.png"
+    --fps 30 "${static_camera[@]}" --out $dir/frames --mp4 $dir/pinpointbox.mp4 "$@"
+  cp $dir/frames/frame_00060.png $dir/still.png
+  echo "demo: frames in $dir/frames, video $dir/pinpointbox.mp4, still $dir/still.png"
+fi
+if [ "$guide" = 1 ]; then
+  bash scripts/guide.sh
 fi

@@ -9,11 +9,7 @@ linux=build/release
 out=build/wine-check
 rm -rf "$out" && mkdir -p "$out"
 
-export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$PWD/.cache/wineprefix}
-export WINEDLLOVERRIDES="mscoree,mshtml="
-run_wine() { xvfb-run -a -s '-screen 0 1024x768x24' wine "$@"; }
-[ -d "$WINEPREFIX" ] || { echo "test-windows: creating the Wine prefix (first run only)"; run_wine cmd /c exit >/dev/null 2>&1 || true; }
+source scripts/wine.sh
 
 # The installed fonts differ between the two systems; everything else must match.
 "$linux/ffgl-run" info "$linux/Qor_PinpointBox.so" | python3 scripts/normalise-info.py >"$out/info-linux.txt"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the Linux suites (ASan+UBSan build) through CTest, the
-# export check of the shipped .so, and the Windows DLL under Wine.
+# export check of the shipped .so, the Windows DLL under Wine, the release packages, and each
+# fuzz target for 30 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,4 +13,6 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 (cd build/debug && ctest --output-on-failure -j "$(nproc)")
 bash scripts/check-exports.sh build/release/Qor_PinpointBox.so
 bash scripts/test-windows.sh
+bash scripts/test-package.sh
+bash scripts/fuzz.sh 30
 echo "all tests passed"

@@ -2,6 +2,8 @@
 // Accented Latin letters in ascending order, each with the plain letter the pixel font draws.
 #include "PixelGlyphs.h"
 
+namespace brand {
+
 const FoldEntry FoldTable[kFoldTableSize] = {
     {0x00C0, 'A'}, {0x00C1, 'A'}, {0x00C2, 'A'}, {0x00C3, 'A'}, {0x00C4, 'A'}, {0x00C5, 'A'},
     {0x00C6, 'A'}, {0x00C7, 'C'}, {0x00C8, 'E'}, {0x00C9, 'E'}, {0x00CA, 'E'}, {0x00CB, 'E'},
@@ -61,3 +63,5 @@ const FoldEntry FoldTable[kFoldTableSize] = {
     {0x1EEF, 'u'}, {0x1EF0, 'U'}, {0x1EF1, 'u'}, {0x1EF2, 'Y'}, {0x1EF3, 'y'}, {0x1EF4, 'Y'},
     {0x1EF5, 'y'}, {0x1EF6, 'Y'}, {0x1EF7, 'y'}, {0x1EF8, 'Y'}, {0x1EF9, 'y'},
 };
+
+}  // namespace brand

@@ -1,6 +1,8 @@
 // The 96 glyphs of the built-in 5x7 pixel font: ASCII 32 to 126, then the degree sign.
 #include "PixelGlyphs.h"
 
+namespace brand {
+
 const uint8_t PixelGlyphs[kPixelGlyphCount][kPixelGlyphRows] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // space
     {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04},  // '!'
@@ -99,3 +101,5 @@ const uint8_t PixelGlyphs[kPixelGlyphCount][kPixelGlyphRows] = {
     {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00},  // '~'
     {0x0c, 0x12, 0x12, 0x0c, 0x00, 0x00, 0x00},  // degree sign
 };
+
+}  // namespace brand

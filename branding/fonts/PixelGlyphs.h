@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace brand {
+
 constexpr std::size_t kPixelGlyphCount = 96;
 constexpr std::size_t kPixelGlyphRows = 7;
 constexpr std::size_t kDegreeGlyph = 95;
@@ -20,3 +22,5 @@ struct FoldEntry {
 constexpr std::size_t kFoldTableSize = 341;
 // Accented Latin code points in ascending order, each with its base letter.
 extern const FoldEntry FoldTable[kFoldTableSize];
+
+}  // namespace brand

@@ -54,10 +54,14 @@ def main():
     print("// Accented Latin letters in ascending order, each with the plain letter the pixel font draws.")
     print('#include "PixelGlyphs.h"')
     print()
+    print("namespace brand {")
+    print()
     print("const FoldEntry FoldTable[kFoldTableSize] = {")
     for i in range(0, len(rows), 6):
         print("    " + " ".join("{0x%04X, '%s'}," % row for row in rows[i:i + 6]))
     print("};")
+    print()
+    print("}  // namespace brand")
 
 
 if __name__ == "__main__":

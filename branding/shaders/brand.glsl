@@ -28,7 +28,7 @@ float brandInk(int k, vec2 q) {
   vec4 row = brandRow[k];
   if (q.y < 0.0 || q.y > 1.0 || q.x < 0.0 || q.x > row.w) return 0.0;
   vec2 st = vec2(q.x / max(row.w, 1e-4) * row.x, mix(row.z, row.y, q.y));
-  return textureLod(brandTex, st, 0.0).r;  // no mipmaps: explicit level keeps branches cheap
+  return fxSample(brandTex, st).r;
 }
 
 float brandText(int k, vec2 P, vec2 org, float h) { return brandInk(k, (P - org) / h); }
@@ -59,7 +59,7 @@ float brandLogoAsp() { return max(brandLogoInfo.y, 0.05); }
 // explicit because logos are drawn inside per-pixel branches.
 vec4 brandLogoPML(vec2 q, float lod) {
   if (!brandHasLogo() || q.x < 0.0 || q.x > 1.0 || q.y < 0.0 || q.y > 1.0) return vec4(0.0);
-  return textureLod(brandLogo, vec2(q.x, 1.0 - q.y), lod) * brandLogoInfo.w;
+  return fxSampleLod(brandLogo, vec2(q.x, 1.0 - q.y), lod) * brandLogoInfo.w;
 }
 
 // The level at which the texture's height matches a box h tall in output pixels.
@@ -87,18 +87,26 @@ vec4 brandLogoBeside(vec2 P, vec2 textOrg, float h) {
   return brandLogoAt(P, org, lh);
 }
 
+// Box (origin xy, size zw) of the "With Text" logo right after a line textW wide (P units).
+vec4 brandLogoAfterBox(vec2 textOrg, float h, float textW) {
+  float lh = h * 1.25 * brandLogoPos.z;
+  vec2 org = vec2(textOrg.x + textW + h * 0.35, textOrg.y + (h - lh) * 0.5) + brandLogoPos.xy * h * 3.0;
+  return vec4(org, lh * brandLogoAsp(), lh);
+}
+
 // "With Text" logo right after a line textW wide (P units).
 vec4 brandLogoAfter(vec2 P, vec2 textOrg, float h, float textW) {
   if (!brandWithText()) return vec4(0.0);
-  float lh = h * 1.25 * brandLogoPos.z;
-  vec2 org = vec2(textOrg.x + textW + h * 0.35, textOrg.y + (h - lh) * 0.5) + brandLogoPos.xy * h * 3.0;
-  return brandLogoAt(P, org, lh);
+  vec4 box = brandLogoAfterBox(textOrg, h, textW);
+  return brandLogoAt(P, box.xy, box.w);
 }
 
-// c with the screen-anchored logo (placements 2 to 6) laid over it.
-vec4 brandScreen(vec4 c, vec2 uv) {
+// Box (origin xy, size zw) of the screen-anchored logo; false when none is drawn (no logo, or a
+// placement below 2).
+bool brandScreenBox(out vec4 box) {
+  box = vec4(0.0);
   int pl = int(brandLogoInfo.z + 0.5);
-  if (!brandHasLogo() || pl < 2) return c;
+  if (!brandHasLogo() || pl < 2) return false;
   float A = ASPECT();
   float h = 0.16 * brandLogoPos.z;
   float w = h * brandLogoAsp();
@@ -114,6 +122,22 @@ vec4 brandScreen(vec4 c, vec2 uv) {
   else if (pl == 5) org = vec2(A - m - w, m);
   else org = vec2((A - w) * 0.5, (1.0 - h) * 0.5);
   org += brandLogoPos.xy * vec2(A, 1.0);
-  vec4 l = brandLogoAt(toP(uv), org, h);
+  box = vec4(org, w, h);
+  return true;
+}
+
+// c with the screen-anchored logo (placements 2 to 6) laid over it.
+vec4 brandScreen(vec4 c, vec2 uv) {
+  vec4 box;
+  if (!brandScreenBox(box)) return c;
+  vec4 l = brandLogoAt(toP(uv), box.xy, box.w);
   return l + c * (1.0 - l.a);
+}
+
+// True where the screen-anchored logo may draw: its box grown by `pad` (P units).
+bool brandScreenNearby(vec2 uv, float pad) {
+  vec4 box;
+  if (!brandScreenBox(box)) return false;
+  vec2 P = toP(uv);
+  return all(greaterThanEqual(P, box.xy - pad)) && all(lessThanEqual(P, box.xy + box.zw + pad));
 }

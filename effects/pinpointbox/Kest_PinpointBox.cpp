@@ -46,5 +46,10 @@ Kest_PinpointBox::Kest_PinpointBox() {
                     {"Tags", "#TRACKED|#INFRAME", kLinesPerSlot}},
                    kWithFont, kLogoPlaceWithText, kFontDefault);
 
+  // The volume shading exists in the program only while Volume_3D is on, and the overlays are
+  // drawn only where they reach (the body defines fxOverlayNearby).
+  AddVariantSwitch("FX_VOLUME_ON", "Volume_3D");
+  EnableOverlaySplit();
+
   SetupEffect(pinpointsrc::pinpointbox, kMake3D, kDefaultDebrisMaterial, kScopePresetFullFrame);
 }

@@ -5,7 +5,7 @@
 #include "BlobFX.h"
 #include "Branded.h"
 
-class Kest_PinpointBox : public Branded<fx::BlobFX> {
+class Kest_PinpointBox : public brand::Branded<fx::BlobFX> {
  public:
   Kest_PinpointBox();
 };

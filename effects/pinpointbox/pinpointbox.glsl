@@ -1,6 +1,12 @@
 // Kest PinpointBox body: up to three call-outs on the first tracked subject (region box, magnified
 // inset panel, leader line, hashtag), a screen frame with eight corner captions and the logo,
 // blended over the input by Mix. Colours are straight with a separate alpha until finish().
+// The frame is split: the background pass (FX_PASS 1) draws only the input through finish(); the
+// overlay pass draws everything, only where fxOverlayNearby says an overlay may have ink. The
+// volume shading is compiled in only while Volume_3D is on (FX_VOLUME_ON).
+#ifndef FX_VOLUME_ON
+#define FX_VOLUME_ON 1
+#endif
 
 // ---- Kest helpers ----
 // Shared by the Kest effect family; not every effect uses every helper.
@@ -81,7 +87,11 @@ vec2 vor(vec2 q) {
 vec4 finish(vec3 col, float alpha, vec2 uv) {
   vec4 o = srcPM(uv);
   vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3(0.0);
+#if FX_VOLUME_ON
   vec3 c = mix(orig, clamp(vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D), 0.0, 1.0), Mix);
+#else
+  vec3 c = mix(orig, clamp(col, 0.0, 1.0), Mix);  // vol3D leaves col as it is at amount 0
+#endif
   float al = mix(o.a, clamp(alpha, 0.0, 1.0), Mix);
   return safePM(vec4(c * al, al));
 }
@@ -118,14 +128,106 @@ float rectD(vec2 p, vec2 c, vec2 h) {
   return max(q.x, q.y);
 }
 
+// Call-out k of the box lo-hi: its region (centre rc, half size rh) and its panel (pc, ph).
+// Panels sit beside the subject and keep 0.02 from the picture edge they would cross.
+void calloutLayout(int k, vec2 lo, vec2 hi, out vec2 rc, out vec2 rh, out vec2 pc, out vec2 ph) {
+  vec4 reg = regionOf(k, lo, hi);
+  rc = reg.xy;
+  rh = reg.zw;
+  ph = vec2(Panel * 0.5 * clamp(rh.x / max(rh.y, 1e-3), 0.8, 1.25), Panel * 0.5);
+  ph = min(ph, vec2(0.2));
+  if (k == 0) {
+    pc = vec2(max(lo.x - ph.x - 0.03, ph.x + 0.02), min(hi.y - 0.3 * ph.y, 1.0 - ph.y - 0.02));
+  } else if (k == 1) {
+    pc = vec2(min(hi.x + ph.x + 0.03, ASPECT() - ph.x - 0.02), rc.y - 0.08);
+  } else {
+    pc = vec2(max(lo.x - 0.4 * ph.x, ph.x + 0.02), max(lo.y + ph.y + 0.02, ph.y + 0.02));
+  }
+}
+
+// Leader of a call-out: from the region's corner facing the panel to the panel's corner facing
+// the region.
+void leaderOf(vec2 rc, vec2 rh, vec2 pc, vec2 ph, out vec2 a0, out vec2 a1) {
+  vec2 sd = vec2(sign(pc.x - rc.x), sign(pc.y - rc.y));
+  a0 = rc + sd * rh;
+  a1 = pc - sd * ph;
+}
+
+// Caption metrics: margin, line height, inner x, top and bottom baselines.
+const float kFrameMargin = 0.031;
+float captionHeight() { return 0.04 * Text_Size; }
+float captionInnerX() { return kFrameMargin + 0.028; }
+float captionTop(float h) { return 1.0 - kFrameMargin - 0.027 - 0.81 * h; }
+float captionBottom(float h) { return kFrameMargin + 0.064 - 0.16 * h; }
+// Origin of corner line k (0..7): its slot's first line above its second; lines 2, 3, 6 and 7
+// are right-aligned on their origin.
+vec2 captionOrigin(int k, float A, float h) {
+  float x = (k / 2) % 2 == 0 ? captionInnerX() : A - captionInnerX();
+  float y = k < 4 ? captionTop(h) - float(k % 2) * h : captionBottom(h) + float(1 - k % 2) * h;
+  return vec2(x, y);
+}
+
+bool inBox(vec2 p, vec2 lo, vec2 hi) { return all(greaterThanEqual(p, lo)) && all(lessThanEqual(p, hi)); }
+
+// True wherever an overlay may have ink: near the call-outs' boxes, panels, leaders and hashtags,
+// the screen frame, the corner captions and the logo after the first caption, with a margin of a
+// few pixels around each. Everything else is the background pass's picture.
+bool fxOverlayNearby(vec2 uv) {
+  vec2 P = toP(uv);
+  float px = PX();
+  float lw = px * Line;
+  float pad = 2.0 * lw + 2.0 * px;
+  if (blobCount > 0 && blobInfo[0].x > 0.05) {
+    vec2 lo = toP(blobBox[0].xy);
+    vec2 hi = toP(blobBox[0].zw);
+    int insets = int(floor(Insets + 0.5));
+    for (int k = 0; k < 3; ++k) {
+      if (k >= insets) break;
+      vec2 rc, rh, pc, ph, a0, a1;
+      calloutLayout(k, lo, hi, rc, rh, pc, ph);
+      leaderOf(rc, rh, pc, ph, a0, a1);
+      if (inBox(P, rc - rh - pad, rc + rh + pad) || inBox(P, pc - ph - pad, pc + ph + pad) ||
+          segD(P, a0, a1) < pad) {
+        return true;
+      }
+      if (k < 2 && HUD > 0.0) {
+        float tg = 0.021 * Text_Size;
+        vec2 org = vec2(pc.x - ph.x, pc.y + ph.y + lw * 2.0 + 0.004);
+        vec2 size = vec2(brandW(8 + k) * tg + max(Text_Bold, 0.0) * 0.075 * tg, tg);
+        if (inBox(P, org - pad, org + size + pad)) return true;
+      }
+    }
+  }
+  if (HUD > 0.0) {
+    float A = ASPECT();
+    if (abs(rectD(P, vec2(A * 0.5, 0.5), vec2(A * 0.5 - kFrameMargin, 0.5 - kFrameMargin))) < lw * 1.1 + pad) {
+      return true;
+    }
+    float h = captionHeight();
+    float bold = max(Text_Bold, 0.0) * 0.075 * h;
+    for (int k = 0; k < 8; ++k) {
+      vec2 org = captionOrigin(k, A, h);
+      float w = brandW(k) * h + bold;
+      float x0 = (k / 2) % 2 == 0 ? org.x : org.x - w;
+      if (inBox(P, vec2(x0, org.y) - pad, vec2(x0 + w, org.y + h) + pad)) return true;
+    }
+    if (brandWithText()) {
+      vec4 box = brandLogoAfterBox(captionOrigin(0, A, h), h, brandW(0) * h);
+      if (inBox(P, box.xy - pad, box.xy + box.zw + pad)) return true;
+    }
+  }
+  return false;
+}
+
 void main() {
   // Boxes, panels and captions stay put on screen: they use the undisplaced coordinate, so the
   // effect handles inertia itself and nothing of the overlay sways with the body.
   SETUP
-  P = toP(fxUV0 / maxUV);
-  float px = PX();
   vec3 col = s;
   float alpha = a;
+#if FX_PASS != 1
+  P = toP(fxUV0 / maxUV);
+  float px = PX();
   vec3 gc = hueRGB(Hue, 0.68) * 0.74;
   const vec3 ink = vec3(0.96);
   float lw = px * Line;
@@ -137,22 +239,8 @@ void main() {
     int insets = int(floor(Insets + 0.5));
     for (int k = 0; k < 3; ++k) {
       if (k >= insets) break;
-      vec4 reg = regionOf(k, lo, hi);
-      vec2 rc = reg.xy;
-      vec2 rh = reg.zw;
-
-      vec2 ph = vec2(Panel * 0.5 * clamp(rh.x / max(rh.y, 1e-3), 0.8, 1.25), Panel * 0.5);
-      ph = min(ph, vec2(0.2));
-
-      // Panels sit beside the subject and keep 0.02 from the picture edge they would cross.
-      vec2 pc;
-      if (k == 0) {
-        pc = vec2(max(lo.x - ph.x - 0.03, ph.x + 0.02), min(hi.y - 0.3 * ph.y, 1.0 - ph.y - 0.02));
-      } else if (k == 1) {
-        pc = vec2(min(hi.x + ph.x + 0.03, ASPECT() - ph.x - 0.02), rc.y - 0.08);
-      } else {
-        pc = vec2(max(lo.x - 0.4 * ph.x, ph.x + 0.02), max(lo.y + ph.y + 0.02, ph.y + 0.02));
-      }
+      vec2 rc, rh, pc, ph;
+      calloutLayout(k, lo, hi, rc, rh, pc, ph);
 
       float rl = lineCov(rectD(P, rc, rh), lw) * al;
 
@@ -173,10 +261,8 @@ void main() {
 
       float pl = lineCov(rectD(P, pc, ph), lw) * al;
 
-      // Leader from the region's corner facing the panel to the panel's corner facing the region.
-      vec2 sd = vec2(sign(pc.x - rc.x), sign(pc.y - rc.y));
-      vec2 a0 = rc + sd * rh;
-      vec2 a1 = pc - sd * ph;
+      vec2 a0, a1;
+      leaderOf(rc, rh, pc, ph, a0, a1);
       float cl = (1.0 - smoothstep(0.0, lw * 0.8, segD(P, a0, a1))) * al;
 
       float t = clamp(rl + pl + cl, 0.0, 1.0);
@@ -195,31 +281,25 @@ void main() {
 
   if (HUD > 0.0) {
     float A = ASPECT();
-    const float m = 0.031;
-    float fr = lineCov(rectD(P, vec2(A * 0.5, 0.5), vec2(A * 0.5 - m, 0.5 - m)), lw * 1.1) * HUD;
+    float fr = lineCov(rectD(P, vec2(A * 0.5, 0.5), vec2(A * 0.5 - kFrameMargin, 0.5 - kFrameMargin)), lw * 1.1) * HUD;
     col = mix(col, gc, fr);
     alpha = max(alpha, fr);
 
     // Two caption lines per corner, each slot's first line above its second.
-    float h = 0.04 * Text_Size;
-    float ix = m + 0.028;
-    float top = 1.0 - m - 0.027 - 0.81 * h;
-    float bot = m + 0.064 - 0.16 * h;
-    float tc = brandLB(0, P, vec2(ix, top), h, Text_Bold);
-    tc = max(tc, brandLB(1, P, vec2(ix, top - h), h, Text_Bold));
-    tc = max(tc, brandRB(2, P, vec2(A - ix, top), h, Text_Bold));
-    tc = max(tc, brandRB(3, P, vec2(A - ix, top - h), h, Text_Bold));
-    tc = max(tc, brandLB(4, P, vec2(ix, bot + h), h, Text_Bold));
-    tc = max(tc, brandLB(5, P, vec2(ix, bot), h, Text_Bold));
-    tc = max(tc, brandRB(6, P, vec2(A - ix, bot + h), h, Text_Bold));
-    tc = max(tc, brandRB(7, P, vec2(A - ix, bot), h, Text_Bold));
+    float h = captionHeight();
+    float tc = 0.0;
+    for (int k = 0; k < 8; ++k) {
+      vec2 org = captionOrigin(k, A, h);
+      tc = max(tc, (k / 2) % 2 == 0 ? brandLB(k, P, org, h, Text_Bold) : brandRB(k, P, org, h, Text_Bold));
+    }
     tc *= HUD;
     col = mix(col, ink, tc);
     alpha = max(alpha, tc);
 
-    vec4 lg = brandLogoAfter(P, vec2(ix, top), h, brandW(0) * h) * HUD;
+    vec4 lg = brandLogoAfter(P, captionOrigin(0, A, h), h, brandW(0) * h) * HUD;
     hudOver(col, alpha, lg);
   }
+#endif
 
   fragColor = finish(col, alpha, uv);
 }

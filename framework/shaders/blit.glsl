@@ -3,4 +3,5 @@
 in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D src;
-void main() { fragColor = texture(src, uv); }
+#include "sampling.glsl"
+void main() { fragColor = fxSample(src, uv); }

@@ -23,18 +23,20 @@ uniform int echoCount;
 uniform sampler2D preTex;
 uniform vec2 preTexel;
 
+#include "sampling.glsl"
+
 // Every accessor clamps its coordinate to the picture before sampling.
-vec4 motionAt(vec2 p) { return textureLod(motionField, clamp(p, 0.0, 1.0), 0.0); }
-vec2 bodyVel(vec2 p) { return textureLod(physField, clamp(p, 0.0, 1.0), 0.0).rg; }
-vec2 inertiaD(vec2 p) { return textureLod(physField, clamp(p, 0.0, 1.0), 0.0).ba; }
+vec4 motionAt(vec2 p) { return fxSample(motionField, clamp(p, 0.0, 1.0)); }
+vec2 bodyVel(vec2 p) { return fxSample(physField, clamp(p, 0.0, 1.0)).rg; }
+vec2 inertiaD(vec2 p) { return fxSample(physField, clamp(p, 0.0, 1.0)).ba; }
 
 // Past frames, newest first; any index other than 0..2 reads the oldest slot.
 vec4 echoAt(int i, vec2 p) {
   vec2 q = clamp(p, 0.0, 1.0);
-  if (i == 0) return texture(echoTex0, q);
-  if (i == 1) return texture(echoTex1, q);
-  if (i == 2) return texture(echoTex2, q);
-  return texture(echoTex3, q);
+  if (i == 0) return fxSample(echoTex0, q);
+  if (i == 1) return fxSample(echoTex1, q);
+  if (i == 2) return fxSample(echoTex2, q);
+  return fxSample(echoTex3, q);
 }
 
 // The unfiltered level-0 texel under p: per-cell data of a texture drawn as cells.
@@ -44,9 +46,9 @@ vec4 texelUnder(sampler2D tex, vec2 p) {
   return texelFetch(tex, cell, 0);
 }
 
-vec4 stateAt(vec2 p) { return texture(stateTex, clamp(p, 0.0, 1.0)); }
+vec4 stateAt(vec2 p) { return fxSample(stateTex, clamp(p, 0.0, 1.0)); }
 vec4 stateCell(vec2 p) { return texelUnder(stateTex, p); }
-vec4 preAt(vec2 p) { return texture(preTex, clamp(p, 0.0, 1.0)); }
+vec4 preAt(vec2 p) { return fxSample(preTex, clamp(p, 0.0, 1.0)); }
 vec4 preCell(vec2 p) { return texelUnder(preTex, p); }
 
 #define PI 3.14159265359
@@ -182,7 +184,7 @@ float fbm3(vec3 p) {
   return 0.5 + 0.5 * s / 0.9375;
 }
 
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+#include "luma.glsl"
 
 // The premultiplied input at uv p, and its straight colour (black where transparent).
 vec4 srcPM(vec2 p) { return texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV); }
@@ -203,7 +205,7 @@ float maskAt(vec2 p) {
   return c.a >= 1e-4 ? keyed : 0.0;
 }
 
-vec4 field(vec2 p) { return textureLod(maskField, clamp(p, 0.0, 1.0), 0.0); }
+vec4 field(vec2 p) { return fxSample(maskField, clamp(p, 0.0, 1.0)); }
 
 // Field neighbourhood shared by the volume and studio shading: the centre sample F, the body
 // gradient gB (wide and small blur), the luminance relief gL (inside the mask only) and the

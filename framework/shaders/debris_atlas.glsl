@@ -20,5 +20,5 @@ void main() {
   }
   vec2 uv = gl_FragCoord.xy / (kTiles * float(kTileSize));
   vec2 loc = fract(uv * kTiles) * 2.0 - 1.0;
-  fragColor = texture(fxTex, texelFetch(s0Tex, piece, 0).xy + loc * S2.x * vec2(1.0 / aspect, 1.0));
+  fragColor = fxSample(fxTex, texelFetch(s0Tex, piece, 0).xy + loc * S2.x * vec2(1.0 / aspect, 1.0));
 }

@@ -1,6 +1,8 @@
 #version 410 core
 // Debris programs, shared head: the piece hash, straight colour, the piece state textures and
-// the final layering of the composite.
+// the final layering of the composite. Every texture they read is ours: read through the
+// texelFetch-based sampling functions.
+#include "sampling.glsl"
 
 uniform sampler2D s0Tex;  // position x, y (uv), velocity x, y (uv/s)
 uniform sampler2D s1Tex;  // life, gravity, angle, spin

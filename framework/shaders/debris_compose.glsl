@@ -14,5 +14,5 @@ void main() {
   vec4 glowFront = texelFetch(glowFrontLayer, texel, 0);
   vec4 glowBack = texelFetch(glowBackLayer, texel, 0);
   if (front == vec4(0.0) && back == vec4(0.0) && glowFront == vec4(0.0) && glowBack == vec4(0.0)) discard;
-  fragColor = debrisOutput(texture(fxTex, local / viewRect.zw), front, back, glowFront.rgb, glowBack.rgb, glowFront.a);
+  fragColor = debrisOutput(fxSample(fxTex, local / viewRect.zw), front, back, glowFront.rgb, glowBack.rgb, glowFront.a);
 }

@@ -27,7 +27,7 @@ struct PieceShape {
 
 vec4 atlasAt(int i, vec2 t) {
   vec2 tile = vec2(float(i % 12), float(i / 12));
-  return texture(atlasTex, (tile + t) / vec2(12.0, 8.0));
+  return fxSample(atlasTex, (tile + t) / vec2(12.0, 8.0));
 }
 
 float angleOf(vec2 v) { return (v.x == 0.0 && v.y == 0.0) ? 0.0 : atan(v.y, v.x); }
@@ -136,8 +136,9 @@ bool pieceCoverage(int i, PieceGeom g, vec2 uv, out PieceShape s) {
 // that layer's glow.
 void pieceColour(int i, PieceGeom g, vec2 uv, PieceShape s, out vec4 colour, out vec3 glow) {
   float ph = g.ph;
-  vec4 envS = texture(fxTex, uv + vec2(kEnvReach / aspect, 0.0)) + texture(fxTex, uv - vec2(kEnvReach / aspect, 0.0)) +
-              texture(fxTex, uv + vec2(0.0, kEnvReach)) + texture(fxTex, uv - vec2(0.0, kEnvReach));
+  vec2 across = vec2(kEnvReach / aspect, 0.0), up = vec2(0.0, kEnvReach);
+  vec4 envS = fxSample(fxTex, uv + across) + fxSample(fxTex, uv - across) + fxSample(fxTex, uv + up) +
+              fxSample(fxTex, uv - up);
   vec4 env4 = envS * 0.25;
   vec3 env = unpm(env4, vec3(0.0)) * min(env4.a + 0.15, 1.0);
 
@@ -181,7 +182,7 @@ void pieceColour(int i, PieceGeom g, vec2 uv, PieceShape s, out vec4 colour, out
     float backside = g.n.z < 0.0 ? 0.62 : 1.0;
     vec3 alb = unpm(c, vec3(0.5));
     float nearFloor = exp(-max(g.S0.y - 0.03, 0.0) * 10.0);
-    vec3 floorBounce = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * nearFloor;
+    vec3 floorBounce = unpm(fxSample(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * nearFloor;
     vec3 col = alb * (0.34 + 0.8 * dif) * backside + env * alb * 0.45 + floorBounce * alb;
     col = mix(col, 0.55 * col, s.thick);
     if (mShape == 1 || mShape == 8) col += pow(max(dot(reflect(-kKeyLight, g.n), vec3(0.0, 0.0, 1.0)), 0.0), 40.0) * 0.8;

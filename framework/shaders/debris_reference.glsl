@@ -26,5 +26,5 @@ void main() {
       back = c + back * (1.0 - c.a);
     }
   }
-  fragColor = debrisOutput(texture(fxTex, uv), front, back, glowFront, glowBack, shadow);
+  fragColor = debrisOutput(fxSample(fxTex, uv), front, back, glowFront, glowBack, shadow);
 }

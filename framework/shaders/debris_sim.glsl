@@ -23,8 +23,8 @@ const int kCandidates = 24;
 const float kGradStep = 0.004;  // uv offset of the field gradient
 
 vec2 gradB(vec2 p) {
-  return vec2(texture(fieldTex, p + vec2(kGradStep, 0.0)).b - texture(fieldTex, p - vec2(kGradStep, 0.0)).b,
-              texture(fieldTex, p + vec2(0.0, kGradStep)).b - texture(fieldTex, p - vec2(0.0, kGradStep)).b);
+  return vec2(fxSample(fieldTex, p + vec2(kGradStep, 0.0)).b - fxSample(fieldTex, p - vec2(kGradStep, 0.0)).b,
+              fxSample(fieldTex, p + vec2(0.0, kGradStep)).b - fxSample(fieldTex, p - vec2(0.0, kGradStep)).b);
 }
 
 void main() {
@@ -56,14 +56,14 @@ void main() {
 
     // Body: bounce off the moving surface (in aspect space), then push out along the normal.
     if (mCollide > 0.0 && age > 0.08 && abs(z) < 0.28) {
-      vec4 Fc = texture(fieldTex, pos);
+      vec4 Fc = fxSample(fieldTex, pos);
       if (Fc.r > 0.5) {
         vec2 g = gradB(pos);
         vec2 gP = vec2(g.x / aspect, g.y);
         if (length(gP) > 1e-6) {
           vec2 n = -gP / length(gP);
           vec2 vP = vec2(vel.x * aspect, vel.y);
-          vec2 bP = texture(physTex, pos).rg * 1.6;
+          vec2 bP = fxSample(physTex, pos).rg * 1.6;
           bP.x *= aspect;
           vec2 vr = vP - bP;
           float vn = dot(vr, n);
@@ -125,12 +125,12 @@ void main() {
       for (int k = 0; k < kCandidates; ++k) {
         float fk = float(k);
         vec2 c = vec2(h21(vec2(fi * 1.37 + fk, seed * 1.1)), h21(vec2(fk * 2.11 + fi, seed * 1.7 + 3.0)));
-        vec2 bv = texture(physTex, c).rg * 1.6;
+        vec2 bv = fxSample(physTex, c).rg * 1.6;
         float speed = length(bv * vec2(aspect, 1.0));
-        float edge = 1.0 - abs(texture(fieldTex, c).b - 0.5) * 2.0;
-        float mot = useMotion > 0.5 ? texture(motionTex, c).r : 1.0;
+        float edge = 1.0 - abs(fxSample(fieldTex, c).b - 0.5) * 2.0;
+        float mot = useMotion > 0.5 ? fxSample(motionTex, c).r : 1.0;
         // Only near the silhouette, where it moves and where the effect drew.
-        if (edge < 0.35 || mot < 0.3 || texture(fxTex, c).a < 0.6) continue;
+        if (edge < 0.35 || mot < 0.3 || fxSample(fxTex, c).a < 0.6) continue;
         vec2 g = gradB(c);
         vec2 nout = length(g) > 1e-5 ? -g / length(g) : vec2(0.0);
         // A drip hangs off the underside of a slow body.

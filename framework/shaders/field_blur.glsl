@@ -7,20 +7,21 @@ out vec4 fragColor;
 uniform sampler2D src;
 uniform vec2 dir;
 uniform int passIndex;
+#include "sampling.glsl"
 
 void main() {
-  vec4 c = texture(src, uv);
+  vec4 c = fxSample(src, uv);
   float small = 0.0, smallW = 0.0;
   for (int i = -4; i <= 4; ++i) {
     float w = exp(-float(i * i) / 8.0);
-    vec4 t = texture(src, uv + dir * float(i));
+    vec4 t = fxSample(src, uv + dir * float(i));
     small += w * (passIndex == 0 ? t.r : t.g);
     smallW += w;
   }
   float large = 0.0, largeW = 0.0;
   for (int i = -7; i <= 7; ++i) {
     float w = exp(-float(i * i) / 32.0);
-    vec4 t = texture(src, uv + dir * 3.0 * float(i));
+    vec4 t = fxSample(src, uv + dir * 3.0 * float(i));
     large += w * (passIndex == 0 ? t.r : t.b);
     largeW += w;
   }

@@ -6,10 +6,11 @@ uniform sampler2D curTex;
 uniform sampler2D prevTex;
 uniform float amin;
 uniform float warm;
+#include "sampling.glsl"
 
 void main() {
-  vec4 c = texture(curTex, uv);
-  vec4 p = texture(prevTex, uv);
+  vec4 c = fxSample(curTex, uv);
+  vec4 p = fxSample(prevTex, uv);
   vec4 a = clamp(amin + smoothstep(0.06, 0.35, abs(c - p)), 0.0, 1.0);
   fragColor = warm > 0.5 ? mix(p, c, a) : c;
 }

@@ -8,9 +8,10 @@ out vec4 fragColor;
 uniform sampler2D fieldTex;
 uniform sampler2D physVTex;
 uniform vec2 fieldTexel;
+#include "sampling.glsl"
 
 float sig(vec2 q) {
-  vec4 f = texture(fieldTex, q);
+  vec4 f = fxSample(fieldTex, q);
   return f.g * 0.75 + f.a * 0.25;
 }
 
@@ -18,6 +19,6 @@ void main() {
   vec2 e = fieldTexel;
   vec2 g = vec2(sig(uv + vec2(e.x, 0.0)) - sig(uv - vec2(e.x, 0.0)),
                 sig(uv + vec2(0.0, e.y)) - sig(uv - vec2(0.0, e.y))) / (2.0 * e);
-  vec4 v = texture(physVTex, uv);
+  vec4 v = fxSample(physVTex, uv);
   fragColor = vec4(g, sig(uv) - (v.b * 0.75 + v.a * 0.25), 0.0);
 }

@@ -9,7 +9,7 @@ uniform vec2 fieldTexel;
 uniform float maskMode;  // 0 alpha, 1 luma key, 2 full frame
 uniform float lumaKey;
 
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+#include "luma.glsl"
 
 void main() {
   vec2 o = fieldTexel * 0.25;

@@ -11,7 +11,8 @@ uniform float sens;
 uniform float decay;
 uniform float warm;
 
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+#include "luma.glsl"
+#include "sampling.glsl"
 
 void main() {
   vec2 o = fieldTexel * 0.25;
@@ -21,13 +22,13 @@ void main() {
     lc += luma(texture(inputTexture, clamp(uv + s * o, 0.0, 1.0) * maxUV).rgb);
   }
   lc *= 0.25;
-  vec4 p = texture(prevTex, uv);
+  vec4 p = fxSample(prevTex, uv);
   float thr = mix(0.14, 0.012, sens);
   float raw = smoothstep(thr, thr * 2.5 + 0.02, abs(lc - p.b)) * warm;
-  float nb = 0.25 * (texture(prevTex, uv + vec2(fieldTexel.x, 0.0)).r +
-                     texture(prevTex, uv - vec2(fieldTexel.x, 0.0)).r +
-                     texture(prevTex, uv + vec2(0.0, fieldTexel.y)).r +
-                     texture(prevTex, uv - vec2(0.0, fieldTexel.y)).r);
+  float nb = 0.25 * (fxSample(prevTex, uv + vec2(fieldTexel.x, 0.0)).r +
+                     fxSample(prevTex, uv - vec2(fieldTexel.x, 0.0)).r +
+                     fxSample(prevTex, uv + vec2(0.0, fieldTexel.y)).r +
+                     fxSample(prevTex, uv - vec2(0.0, fieldTexel.y)).r);
   float hist = max(raw, mix(p.r, nb, 0.5) * decay);
   fragColor = vec4(hist, raw, lc, 1.0);
 }

@@ -14,20 +14,21 @@ uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
+#include "sampling.glsl"
 
 const float kSpringK = 101.0;  // about 1.6 Hz
 const float kDampingRatio = 0.35;
 
 void main() {
   vec2 e = fieldTexel;
-  vec4 F = texture(fieldTex, uv);
-  vec4 Pp = texture(physTex, uv);
-  vec4 Vp = texture(physVTex, uv);
+  vec4 F = fxSample(fieldTex, uv);
+  vec4 Pp = fxSample(physTex, uv);
+  vec4 Vp = fxSample(physVTex, uv);
 
   float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
   for (int j = -2; j <= 2; ++j) {
     for (int i = -2; i <= 2; ++i) {
-      vec3 flow = texture(flowTex, uv + vec2(i, j) * e * 1.5).xyz;
+      vec3 flow = fxSample(flowTex, uv + vec2(i, j) * e * 1.5).xyz;
       vec2 g = flow.xy;
       float t = flow.z / dt;
       float w = exp(-float(i * i + j * j) * 0.25);
@@ -51,8 +52,8 @@ void main() {
   for (int k = 0; k < 8; ++k) {
     float a = 6.28318530718 * float(k) / 8.0;
     vec2 q = uv + vec2(cos(a), sin(a)) * e * 2.5;
-    float w = 0.3 + texture(fieldTex, q).g;
-    nbr += texture(physTex, q).rg * w;
+    float w = 0.3 + fxSample(fieldTex, q).g;
+    nbr += fxSample(physTex, q).rg * w;
     nw += w;
   }
   nbr /= nw;

@@ -11,11 +11,12 @@ uniform float thr;
 uniform float decay;
 uniform float warm;
 
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+#include "luma.glsl"
+#include "sampling.glsl"
 
 float rawAt(vec2 q) {
-  vec4 c = texture(curTex, q);
-  vec4 p = texture(prevTex, q);
+  vec4 c = fxSample(curTex, q);
+  vec4 p = fxSample(prevTex, q);
   return step(thr, max(abs(luma(c.rgb) - luma(p.rgb)), abs(c.a - p.a) * 0.8));
 }
 
@@ -24,10 +25,10 @@ void main() {
   for (int j = -1; j <= 1; ++j)
     for (int i = -1; i <= 1; ++i) n += rawAt(uv + vec2(i, j) * texel);
   float raw = smoothstep(2.5, 5.0, n) * warm;
-  float hb = 0.5 * texture(histTex, uv).r +
-             0.125 * (texture(histTex, uv + vec2(2.0 * texel.x, 0.0)).r +
-                      texture(histTex, uv - vec2(2.0 * texel.x, 0.0)).r +
-                      texture(histTex, uv + vec2(0.0, 2.0 * texel.y)).r +
-                      texture(histTex, uv - vec2(0.0, 2.0 * texel.y)).r);
+  float hb = 0.5 * fxSample(histTex, uv).r +
+             0.125 * (fxSample(histTex, uv + vec2(2.0 * texel.x, 0.0)).r +
+                      fxSample(histTex, uv - vec2(2.0 * texel.x, 0.0)).r +
+                      fxSample(histTex, uv + vec2(0.0, 2.0 * texel.y)).r +
+                      fxSample(histTex, uv - vec2(0.0, 2.0 * texel.y)).r);
   fragColor = vec4(max(raw, hb * decay), raw, 0.0, 1.0);
 }

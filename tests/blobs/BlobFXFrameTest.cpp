@@ -1,6 +1,7 @@
 // BlobFX driven through real frames in-process: the first detections arrive in a later frame than
 // the first readback, they frame a bright block of the input, a resize while a readback is in
-// flight is survived, and tracks outlive a GL de-initialisation.
+// flight is survived, a very tall viewport reads back its narrowed field, and tracks outlive a GL
+// de-initialisation.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -128,6 +129,25 @@ TEST_F(BlobFXFrames, TracksSurviveGLDeinitialisationAndContinue) {
   EXPECT_EQ(e.Tracks()[0].id, 1) << "the old detections keep the track alive";
   EXPECT_GT(e.Tracks()[0].alpha, alpha);
   EXPECT_EQ(e.NextBlobId(), 2);
+  e.DeInitGL();
+}
+
+TEST_F(BlobFXFrames, AVeryTallViewportReadsBackItsNarrowedField) {
+  BrightBlobs e;
+  Image input(kWidth, kHeight, pixels.data());
+  Image output(34, 1080);
+  ASSERT_EQ(e.InitGL({0, 0, 34, 1080}), ffgl::FF_SUCCESS);
+  ASSERT_GT(FramesUntilDetection(e, input, output), 1);
+  EXPECT_EQ(e.FieldWidth(), 27);
+  EXPECT_EQ(e.FieldHeight(), 853);
+  ASSERT_EQ(e.Detections().size(), 1u);
+  // Cells are 4 of 27 texels wide here: the box holds the block, give or take a cell.
+  const auto& d = e.Detections()[0];
+  EXPECT_NEAR(d.x0, 0.25f, 0.16f);
+  EXPECT_NEAR(d.x1, 0.5f, 0.16f);
+  EXPECT_NEAR(d.y0, 0.25f, 0.04f);
+  EXPECT_NEAR(d.y1, 0.5f, 0.04f);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   e.DeInitGL();
 }
 

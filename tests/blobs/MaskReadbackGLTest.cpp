@@ -1,6 +1,6 @@
-// Asynchronous readback on the real GL context: collection in a later call with the texture's
-// contents, polling with a zero timeout only, a field-size change while a readback is in flight,
-// dropped readbacks, release, and the host state left as it was.
+// Asynchronous read-back on the real GL context: collection in a later call with the cell means
+// of the texture's chosen channel, polling with a zero timeout only, a field-size change while a
+// read-back is in flight, dropped read-backs, release, and the host state left as it was.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -66,39 +66,49 @@ struct Field {
   ffglex::RenderTarget target;
 };
 
-// Polls once per simulated frame until the readback arrives; llvmpipe finishes within a few.
+// Polls once per simulated frame until the read-back arrives; llvmpipe finishes within a few. Each
+// simulated frame draws something, as the rest of a real frame does: llvmpipe signals a fence
+// that follows only a transform-feedback pass when its next scene is flushed.
 std::optional<blobs::ReadbackInfo> CollectWithinFrames(MaskReadback& r, std::vector<float>& copy) {
   for (int frame = 0; frame < 1000; ++frame) {
     if (auto got = r.Collect(copy)) return got;
+    glClear(GL_COLOR_BUFFER_BIT);
     glFlush();
   }
   return std::nullopt;
 }
 
-void ExpectFieldContents(const std::vector<float>& copy, int w, int h, float tag) {
-  ASSERT_EQ(copy.size(), size_t(w * h * 4));
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const float* t = &copy[size_t(y * w + x) * 4];
-      ASSERT_EQ(t[0], float(x));
-      ASSERT_EQ(t[1], float(y)) << "rows are stored bottom row first";
-      ASSERT_EQ(t[2], tag);
-      ASSERT_EQ(t[3], 0.5f + tag);
+// The cell means of Field(w, h, tag) for `channel`: x and y average to the cell's centre texel
+// coordinates (4c + 1.5), the other channels are constant.
+void ExpectCellMeans(const std::vector<float>& copy, int w, int h, int channel, float tag) {
+  const int gw = w / 4, gh = h / 4;
+  ASSERT_EQ(copy.size(), size_t(gw * gh));
+  for (int cy = 0; cy < gh; ++cy) {
+    for (int cx = 0; cx < gw; ++cx) {
+      const float want = channel == 0 ? 4.0f * cx + 1.5f : channel == 1 ? 4.0f * cy + 1.5f : channel == 2 ? tag : 0.5f + tag;
+      ASSERT_EQ(copy[size_t(cy * gw + cx)], want) << "cell " << cx << ", " << cy << " (bottom row first)";
     }
   }
 }
 
 class MaskReadbackGL : public ::testing::Test {
  protected:
+  // Like a host frame, the read-back runs with a complete framebuffer bound (GL validates it even
+  // though the pass rasterises nothing).
   void SetUp() override {
     testhost::EnsureGLContext();
     while (glGetError() != GL_NO_ERROR) {
     }
+    ASSERT_TRUE(host.Initialise(4, 4, GL_RGBA8));
+    glBindFramebuffer(GL_FRAMEBUFFER, host.GetFBOID());
   }
   void TearDown() override {
     readback.Release();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    host.Release();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   }
+  ffglex::RenderTarget host;
   MaskReadback readback;
   std::vector<float> copy;
 };
@@ -111,7 +121,7 @@ TEST_F(MaskReadbackGL, StartedReadbackIsCollectedInALaterPollWithoutEverWaiting)
 
   ASSERT_TRUE(readback.Start(field.Texture(), 8, 4, 3));
   EXPECT_TRUE(readback.InFlight());
-  EXPECT_EQ(readback.AllocatedBytes(), 8 * 4 * 16);
+  EXPECT_EQ(readback.AllocatedBytes(), 2 * 4) << "two cells of one float";
 
   // The GPU is not done yet: the fence is kept and nothing is copied.
   GLSpy::forcedStatus = GL_TIMEOUT_EXPIRED;
@@ -126,7 +136,7 @@ TEST_F(MaskReadbackGL, StartedReadbackIsCollectedInALaterPollWithoutEverWaiting)
   EXPECT_EQ(got->width, 8);
   EXPECT_EQ(got->height, 4);
   EXPECT_EQ(got->channel, 3);
-  ExpectFieldContents(copy, 8, 4, 2.0f);
+  ExpectCellMeans(copy, 8, 4, 3, 2.0f);
   EXPECT_FALSE(readback.InFlight());
   EXPECT_FALSE(readback.Collect(copy)) << "a readback is delivered once";
 
@@ -142,28 +152,28 @@ TEST_F(MaskReadbackGL, FieldSizeChangeWhileInFlightIsCollectedWithThePendingSize
   Field large(16, 8, 3.0f);
   ASSERT_TRUE(readback.Start(small.Texture(), 8, 4, 0));
   EXPECT_FALSE(readback.Start(large.Texture(), 16, 8, 3));
-  EXPECT_EQ(readback.AllocatedBytes(), 8 * 4 * 16) << "not reallocated while in flight";
+  EXPECT_EQ(readback.AllocatedBytes(), 2 * 4) << "not reallocated while in flight";
 
   auto got = CollectWithinFrames(readback, copy);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->width, 8);
   EXPECT_EQ(got->height, 4);
   EXPECT_EQ(got->channel, 0);
-  ExpectFieldContents(copy, 8, 4, 1.0f);
+  ExpectCellMeans(copy, 8, 4, 0, 1.0f);
 
   ASSERT_TRUE(readback.Start(large.Texture(), 16, 8, 3));
-  EXPECT_EQ(readback.AllocatedBytes(), 16 * 8 * 16);
+  EXPECT_EQ(readback.AllocatedBytes(), 8 * 4);
   got = CollectWithinFrames(readback, copy);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->width, 16);
   EXPECT_EQ(got->channel, 3);
-  ExpectFieldContents(copy, 16, 8, 3.0f);
+  ExpectCellMeans(copy, 16, 8, 3, 3.0f);
 
-  // Back to the small size: the buffer follows, the copy shrinks to the readback.
-  ASSERT_TRUE(readback.Start(small.Texture(), 8, 4, 0));
-  EXPECT_EQ(readback.AllocatedBytes(), 8 * 4 * 16);
+  // Back to the small size: the buffer follows, the copy shrinks to the read-back.
+  ASSERT_TRUE(readback.Start(small.Texture(), 8, 4, 1));
+  EXPECT_EQ(readback.AllocatedBytes(), 2 * 4);
   ASSERT_TRUE(CollectWithinFrames(readback, copy));
-  ExpectFieldContents(copy, 8, 4, 1.0f);
+  ExpectCellMeans(copy, 8, 4, 1, 1.0f);
 }
 
 TEST_F(MaskReadbackGL, FailedWaitOrMappingDropsTheReadbackAndTheNextOneWorks) {
@@ -182,43 +192,69 @@ TEST_F(MaskReadbackGL, FailedWaitOrMappingDropsTheReadbackAndTheNextOneWorks) {
     }
     ASSERT_TRUE(readback.Start(field.Texture(), 8, 4, 0));
     ASSERT_TRUE(CollectWithinFrames(readback, copy));
-    ExpectFieldContents(copy, 8, 4, 1.0f);
+    ExpectCellMeans(copy, 8, 4, 0, 1.0f);
   }
 }
 
-TEST_F(MaskReadbackGL, HostBindingsAndPackAlignmentAreRestored) {
+TEST_F(MaskReadbackGL, HostStateIsLeftAsFoundAndHostPackStateDoesNotMatter) {
   Field field(8, 4, 1.0f);
   ffglex::RenderTarget drawTarget, readTarget;
   ASSERT_TRUE(drawTarget.Initialise(4, 4, GL_RGBA8));
   ASSERT_TRUE(readTarget.Initialise(4, 4, GL_RGBA8));
-  GLuint hostBuffer = 0;
+  GLuint hostBuffer = 0, hostVao = 0, hostFeedback = 0;
   glGenBuffers(1, &hostBuffer);
+  glGenVertexArrays(1, &hostVao);
+  glGenTransformFeedbacks(1, &hostFeedback);
+  // Pack state that would break a read into a pixel-pack buffer.
   glBindBuffer(GL_PIXEL_PACK_BUFFER, hostBuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 4096);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 3);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawTarget.GetFBOID());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readTarget.GetFBOID());
+  glBindVertexArray(hostVao);
+  glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, hostFeedback);
+  glActiveTexture(GL_TEXTURE3);
 
   const auto expectHostState = [&](const char* step) {
-    GLint v = 0;
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &v);
-    EXPECT_EQ(GLuint(v), hostBuffer) << step;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &v);
-    EXPECT_EQ(v, 1) << step;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &v);
-    EXPECT_EQ(GLuint(v), drawTarget.GetFBOID()) << step;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &v);
-    EXPECT_EQ(GLuint(v), readTarget.GetFBOID()) << step;
+    const struct {
+      GLenum what;
+      GLint want;
+    } checks[] = {{GL_PIXEL_PACK_BUFFER_BINDING, GLint(hostBuffer)},
+                  {GL_PACK_ALIGNMENT, 1},
+                  {GL_PACK_ROW_LENGTH, 4096},
+                  {GL_DRAW_FRAMEBUFFER_BINDING, GLint(drawTarget.GetFBOID())},
+                  {GL_READ_FRAMEBUFFER_BINDING, GLint(readTarget.GetFBOID())},
+                  {GL_VERTEX_ARRAY_BINDING, GLint(hostVao)},
+                  {GL_TRANSFORM_FEEDBACK_BINDING, GLint(hostFeedback)},
+                  {GL_CURRENT_PROGRAM, 0},
+                  {GL_ACTIVE_TEXTURE, GL_TEXTURE3},
+                  {GL_RASTERIZER_DISCARD, GL_FALSE}};
+    for (const auto& c : checks) {
+      GLint v = -1;
+      glGetIntegerv(c.what, &v);
+      EXPECT_EQ(v, c.want) << step << ", state 0x" << std::hex << c.what;
+    }
   };
   ASSERT_TRUE(readback.Start(field.Texture(), 8, 4, 0));
   expectHostState("start");
   ASSERT_TRUE(CollectWithinFrames(readback, copy));
   expectHostState("collect");
-  ExpectFieldContents(copy, 8, 4, 1.0f);
+  ExpectCellMeans(copy, 8, 4, 0, 1.0f);
+  readback.Release();
+  expectHostState("release");
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glBindVertexArray(0);
+  glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
+  glActiveTexture(GL_TEXTURE0);
   glDeleteBuffers(1, &hostBuffer);
+  glDeleteVertexArrays(1, &hostVao);
+  glDeleteTransformFeedbacks(1, &hostFeedback);
   drawTarget.Release();
   readTarget.Release();
 }
@@ -234,7 +270,7 @@ TEST_F(MaskReadbackGL, ReleaseDropsTheReadbackInFlightAndStartRecreatesTheObject
 
   ASSERT_TRUE(readback.Start(field.Texture(), 8, 4, 0));
   ASSERT_TRUE(CollectWithinFrames(readback, copy));
-  ExpectFieldContents(copy, 8, 4, 1.0f);
+  ExpectCellMeans(copy, 8, 4, 0, 1.0f);
 }
 
 TEST_F(MaskReadbackGL, UnreadableTextureOrEmptySizeStartsNothing) {
@@ -246,6 +282,8 @@ TEST_F(MaskReadbackGL, UnreadableTextureOrEmptySizeStartsNothing) {
   EXPECT_FALSE(readback.Start(deleted, 8, 4, 0));
   EXPECT_FALSE(readback.Start(field.Texture(), 0, 4, 0));
   EXPECT_FALSE(readback.Start(field.Texture(), 8, -1, 0));
+  EXPECT_FALSE(readback.Start(field.Texture(), 3, 4, 0)) << "smaller than one cell";
+  EXPECT_FALSE(readback.Start(field.Texture(), 8, 4, 4)) << "no such channel";
   EXPECT_FALSE(readback.InFlight());
   EXPECT_FALSE(readback.Collect(copy));
 }

@@ -13,6 +13,8 @@
 
 using namespace test_fonts;
 
+using namespace brand;
+
 namespace {
 
 const char* const kBuiltInNames[] = {"Built-in Pixel",

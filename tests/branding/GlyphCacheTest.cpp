@@ -5,6 +5,8 @@
 #include "FontCatalogue.h"
 #include "GlyphCache.h"
 
+using namespace brand;
+
 namespace {
 
 const LoadedFont& Anton() { return LoadFont(FontCatalogue::Build({})[1]); }

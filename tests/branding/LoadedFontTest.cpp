@@ -8,6 +8,7 @@
 #include "FontFiles.h"
 #include "LoadedFont.h"
 
+using namespace brand;
 using namespace test_fonts;
 
 TEST(LoadedFont, EmbeddedFontsLoadOnceWithoutCopying) {

@@ -6,6 +6,8 @@
 
 using namespace test_fonts;
 
+using namespace brand;
+
 namespace {
 
 FaceNames Read(const std::string& table) {

@@ -4,6 +4,8 @@
 #include "PixelLineRasteriser.h"
 #include "fonts/PixelGlyphs.h"
 
+using namespace brand;
+
 namespace {
 
 struct InkBox {

@@ -10,6 +10,8 @@
 #include "LoadedFont.h"
 #include "TrueTypeLineRasteriser.h"
 
+using namespace brand;
+
 namespace {
 
 constexpr int kHeight = 52;

@@ -3,6 +3,8 @@
 
 #include "Utf8.h"
 
+using namespace brand;
+
 TEST(Utf8, DecodesLeniently) {
   struct Case {
     const char* what;

@@ -16,6 +16,11 @@
 namespace brandsrc {
 extern const char brand[];
 }
+namespace fxsrc {
+extern const char sampling[];
+}
+
+using namespace brand;
 
 namespace {
 
@@ -29,7 +34,9 @@ float ASPECT() { return resolution.x / max(resolution.y, 1.0); }
 vec2 toP(vec2 uv) { return vec2(uv.x * ASPECT(), uv.y); }
 )";
 
-std::string Program(const std::string& main) { return std::string(kPrelude) + brandsrc::brand + main; }
+std::string Program(const std::string& main) {
+  return std::string(kPrelude) + fxsrc::sampling + brandsrc::brand + main;
+}
 
 struct Box {
   int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;

@@ -3,14 +3,22 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include "BackgroundLoader.h"
 #include "Branded.h"
+#include "EmbeddedFonts.h"
 #include "CaptionTestSupport.h"
 #include "FXBase.h"
 #include "TestHost.h"
+#include "TextureUnits.h"
 
 namespace brandsrc {
 extern const char brand[];
 }
+namespace fxsrc {
+extern const char sampling[];
+}
+
+using namespace brand;
 
 namespace {
 
@@ -173,7 +181,7 @@ TEST(Branded, SingleTextParameterGivesAllItsLines) {
   std::string twenty;
   for (int i = 0; i < 20; ++i) twenty += (i ? "|" : "") + std::to_string(i);
   e.SetCaption(twenty);
-  EXPECT_EQ(e.Lines().size(), 20u);  // the 16-line limit is applied by the brand pass
+  EXPECT_EQ(e.Lines().size(), 16u);  // lines past the 16th are not made
 }
 
 class BrandedPassTest : public ::testing::Test {
@@ -185,7 +193,7 @@ class BrandedPassTest : public ::testing::Test {
                                  "uniform vec2 resolution;\n"
                                  "float ASPECT() { return resolution.x / max(resolution.y, 1.0); }\n"
                                  "vec2 toP(vec2 uv) { return vec2(uv.x * ASPECT(), uv.y); }\n") +
-                             brandsrc::brand +
+                             fxsrc::sampling + brandsrc::brand +
                              "void main() { fragColor = brandScreen(vec4(brandInk(0, i_uv) + "
                              "brandW(15)), i_uv) + texture(brandLogo, i_uv); }\n";
     program = std::make_unique<captiontest::TestProgram>(text);
@@ -221,6 +229,18 @@ class BrandedPassTest : public ::testing::Test {
     return active;
   }
 
+  // Brand passes until the logo chosen has been decoded in the background and uploaded.
+  template <class Effect>
+  void SettledPass(Effect& e) {
+    e.BeginBrandPass(program->Id());
+    for (int frame = 0; e.Logo().Loading() && frame < 100; ++frame) {
+      e.EndBrandPass();
+      BackgroundLoader::Instance().Drain();
+      e.BeginBrandPass(program->Id());
+    }
+    ASSERT_FALSE(e.Logo().Loading());
+  }
+
   std::unique_ptr<captiontest::TestProgram> program;
   captiontest::TempFolder dir;
 };
@@ -237,21 +257,21 @@ TEST_F(BrandedPassTest, SetsUniformsAndBindsUnits) {
   e.Set("Logo_Y", 0.5f);
   e.Set("Logo_Opacity", 0.75f);
 
-  e.BeginBrandPass(program->Id());
+  SettledPass(e);
   EXPECT_EQ(UniformInt("brandLines"), 16);
-  EXPECT_EQ(UniformInt("brandTex"), 14);
-  EXPECT_EQ(UniformInt("brandLogo"), 13);
+  EXPECT_EQ(UniformInt("brandTex"), int(fx::kBrandAtlasUnit));
+  EXPECT_EQ(UniformInt("brandLogo"), int(fx::kBrandLogoUnit));
   EXPECT_EQ(ActiveUnit(), GL_TEXTURE1);
-  EXPECT_EQ(BoundOn(GL_TEXTURE14), e.Atlas().Texture());
-  EXPECT_EQ(BoundOn(GL_TEXTURE13), e.Logo().Texture());
+  EXPECT_EQ(BoundOn(GL_TEXTURE0 + fx::kBrandAtlasUnit), e.Atlas().Texture());
+  EXPECT_EQ(BoundOn(GL_TEXTURE0 + fx::kBrandLogoUnit), e.Logo().Texture());
   EXPECT_EQ(UniformVec4("brandLogoInfo"), (std::array<float, 4>{1.0f, 4.0f, 3.0f, 0.75f}));
   EXPECT_EQ(UniformVec4("brandLogoPos"), (std::array<float, 4>{-0.25f, 0.5f, 2.0f, 2.0f}));
   EXPECT_FLOAT_EQ(UniformVec4("brandRow[15]")[1], 960.0f / 1024);
   EXPECT_GT(UniformVec4("brandRow[15]")[3], 0.0f);
 
   e.EndBrandPass();
-  EXPECT_EQ(BoundOn(GL_TEXTURE14), 0u);
-  EXPECT_EQ(BoundOn(GL_TEXTURE13), 0u);
+  EXPECT_EQ(BoundOn(GL_TEXTURE0 + fx::kBrandAtlasUnit), 0u);
+  EXPECT_EQ(BoundOn(GL_TEXTURE0 + fx::kBrandLogoUnit), 0u);
   EXPECT_EQ(ActiveUnit(), GL_TEXTURE1);
 
   // A GL clean-up frees the atlas and the logo; the next frame shows the same again.
@@ -260,7 +280,7 @@ TEST_F(BrandedPassTest, SetsUniformsAndBindsUnits) {
   EXPECT_EQ(e.Atlas().Texture(), 0u);
   EXPECT_EQ(e.Logo().Texture(), 0u);
   EXPECT_FALSE(glIsTexture(logoTexture));
-  e.BeginBrandPass(program->Id());
+  SettledPass(e);
   EXPECT_NE(e.Atlas().Texture(), 0u);
   EXPECT_TRUE(e.Logo().HasLogo());
   EXPECT_EQ(UniformInt("brandLines"), 16);
@@ -275,7 +295,7 @@ TEST_F(BrandedPassTest, NoCaptionsAndMissingLogoParametersReadAsDefaults) {
   e.BeginBrandPass(program->Id());
   EXPECT_EQ(UniformInt("brandLines"), 0);
   EXPECT_NE(e.Atlas().Texture(), 0u);
-  EXPECT_EQ(BoundOn(GL_TEXTURE14), e.Atlas().Texture());
+  EXPECT_EQ(BoundOn(GL_TEXTURE0 + fx::kBrandAtlasUnit), e.Atlas().Texture());
   for (int k = 0; k < 16; ++k) {
     const std::string name = "brandRow[" + std::to_string(k) + "]";
     EXPECT_EQ(UniformVec4(name.c_str()), (std::array<float, 4>{0, 0, 0, 0})) << k;
@@ -297,6 +317,25 @@ TEST_F(BrandedPassTest, FontChangeReRendersEveryRowOnce) {
   e.Set("Font", 1.0f);
   e.BeginBrandPass(program->Id());
   EXPECT_EQ(e.Atlas().RowRenderCount(), first + 10);
+  e.BeginBrandPass(program->Id());
+  EXPECT_EQ(e.Atlas().RowRenderCount(), first + 10);
+  e.EndBrandPass();
+  e.Clean();
+}
+
+TEST_F(BrandedPassTest, InstalledFontDrawsOnceLoadedInTheBackground) {
+  const std::vector<FontEntry>& catalogue = FontCatalogue::Entries();
+  if (catalogue.size() <= 1 + kEmbeddedFontCount) GTEST_SKIP() << "no installed fonts";
+  CaptionEffect e(kFiveSlots, true, 1, 0);
+  e.Set("Top_Left", std::string("CAM 01"));  // a clock row would re-render every second
+  e.BeginBrandPass(program->Id());
+  const int first = e.Atlas().RowRenderCount();
+  // Not loaded yet: the pixel font keeps drawing, nothing is re-rendered and nothing waits.
+  e.Set("Font", float(catalogue.size() - 1));
+  e.BeginBrandPass(program->Id());
+  const int afterChange = e.Atlas().RowRenderCount();
+  EXPECT_EQ(afterChange, first);
+  BackgroundLoader::Instance().Drain();
   e.BeginBrandPass(program->Id());
   EXPECT_EQ(e.Atlas().RowRenderCount(), first + 10);
   e.EndBrandPass();

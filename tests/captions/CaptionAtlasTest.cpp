@@ -8,6 +8,8 @@
 #include "FontCatalogue.h"
 #include "TestHost.h"
 
+using namespace brand;
+
 namespace {
 
 TEST(CaptionRowImage, ShrinkAveragesBlocksAndCentresVertically) {

@@ -26,6 +26,9 @@ class TempFolder {
 
 void WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
 void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+// The signature and header chunk of a PNG claiming the given size, with no pixel data.
+std::string PngHeader(uint32_t width, uint32_t height);
 // A picture of one colour.
 std::vector<uint8_t> Solid(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 // Sets the file's modification time (seconds since the epoch).

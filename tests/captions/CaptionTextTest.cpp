@@ -6,6 +6,8 @@
 
 #include "CaptionText.h"
 
+using namespace brand;
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -63,7 +65,7 @@ TEST(CaptionText, SplitKeepsEveryBreak) {
   EXPECT_EQ(SplitCaptionText(""), Lines{""});
   EXPECT_EQ(SplitCaptionText("|\n\r"), (Lines{"", "", "", ""}));
   const std::string longLine(5000, 'W');
-  EXPECT_EQ(SplitCaptionText(longLine), Lines{longLine});
+  EXPECT_EQ(SplitCaptionText(longLine), Lines{longLine.substr(0, kMaxCaptionLineBytes)});
 }
 
 TEST(CaptionText, LinesPastSixteenAreDroppedBeforeExpansion) {
@@ -96,6 +98,38 @@ TEST(CaptionText, ClockTexts) {
   wild.tm_mday = -2000000000;
   EXPECT_EQ(FormatCaptionClock(wild).date.size(), 15u);
   EXPECT_EQ(CurrentCaptionClock().time.size(), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CaptionText, MegabyteTextIsReadOnlyToItsLimits) {
+  // One megabyte in one line, and a break only after the part that is read.
+  std::string text(1 << 20, 'A');
+  text[kMaxCaptionTextBytes + 10] = '|';
+  EXPECT_EQ(SplitCaptionText(text, 16), (std::vector<std::string>{std::string(kMaxCaptionLineBytes, 'A')}));
+  // A megabyte of tokens: the capped line is expanded in one pass.
+  std::string tokens;
+  while (tokens.size() < (1u << 20)) tokens += "{TIME}";
+  std::vector<std::string> lines = SplitCaptionText(tokens, 16);
+  FinishCaptionLines(lines, {"09:05:03", "01/03/2026"});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), kMaxCaptionLineBytes / 6 * 8 + 4);  // 170 times, and "{TIM" cut
+  // Many breaks: no more lines than asked for are made.
+  EXPECT_EQ(SplitCaptionText(std::string(1 << 20, '|'), 16).size(), 16u);
+}
+
+TEST(CaptionText, ComposerWorksOnlyWhenLinesOrClockChange) {
+  CaptionComposer composer;
+  const std::vector<std::string> lines = {"CAMERA", "{TIME}", "{DATE}"};
+  EXPECT_EQ(composer.Compose(lines, {"09:05:03", "01/03/2026"}),
+            (std::vector<std::string>{"CAMERA", "09:05:03", "01/03/2026"}));
+  composer.Compose(lines, {"09:05:03", "01/03/2026"});
+  EXPECT_EQ(composer.ComposeCount(), 1);
+  EXPECT_EQ(composer.Compose(lines, {"09:05:04", "01/03/2026"})[1], "09:05:04");
+  EXPECT_EQ(composer.Compose({"X"}, {"09:05:04", "01/03/2026"}), (std::vector<std::string>{"X"}));
+  EXPECT_EQ(composer.ComposeCount(), 3);
 }
 
 }  // namespace

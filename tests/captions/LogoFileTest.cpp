@@ -5,6 +5,8 @@
 #include "LogoFile.h"
 #include "UserFolders.h"
 
+using namespace brand;
+
 namespace {
 
 using captiontest::TempFolder;

@@ -1,12 +1,24 @@
 // The logo picture on the CPU: size limits, decoding, reduction sizes and premultiplication.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CaptionTestSupport.h"
 #include "LogoImage.h"
+
+using namespace brand;
 
 namespace {
 
 using captiontest::TempFolder;
+
+LogoPixels Filled(int w, int h, uint8_t value) {
+  LogoPixels p = AllocateLogoPixels(w, h);
+  std::fill(p.rgba.get(), p.rgba.get() + p.Bytes(), value);
+  return p;
+}
+
+std::vector<uint8_t> Bytes(const LogoPixels& p) { return std::vector<uint8_t>(p.rgba.get(), p.rgba.get() + p.Bytes()); }
 
 TEST(LogoImage, ReductionSizes) {
   struct Case {
@@ -18,28 +30,25 @@ TEST(LogoImage, ReductionSizes) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LogoReductionFactor(c.w, c.h), c.factor) << c.w << "x" << c.h;
-    LogoPixels in;
-    in.width = c.w;
-    in.height = c.h;
-    in.rgba.assign(std::size_t(c.w) * c.h * 4, 255);
-    const LogoPixels out = ReduceLogo(in);
+    const LogoPixels out = ReduceLogo(Filled(c.w, c.h, 255));
     EXPECT_EQ(out.width, c.outW) << c.w << "x" << c.h;
     EXPECT_EQ(out.height, c.outH) << c.w << "x" << c.h;
-    EXPECT_EQ(out.rgba.size(), std::size_t(c.outW) * c.outH * 4);
-    EXPECT_EQ(out.rgba.back(), c.lastAlpha) << c.w << "x" << c.h;
+    EXPECT_EQ(Bytes(out).back(), c.lastAlpha) << c.w << "x" << c.h;
   }
 }
 
 TEST(LogoImage, PremultipliesAndAveragesBlocks) {
-  LogoPixels one{1, 1, {255, 0, 0, 128}};
-  EXPECT_EQ(ReduceLogo(one).rgba, (std::vector<uint8_t>{128, 0, 0, 128}));
+  LogoPixels one = AllocateLogoPixels(1, 1);
+  const uint8_t red[4] = {255, 0, 0, 128};
+  std::copy(red, red + 4, one.rgba.get());
+  const uint8_t* kept = one.rgba.get();
+  const LogoPixels premultiplied = ReduceLogo(std::move(one));
+  EXPECT_EQ(Bytes(premultiplied), (std::vector<uint8_t>{128, 0, 0, 128}));
+  EXPECT_EQ(premultiplied.rgba.get(), kept);  // factor 1: premultiplied where it was decoded
 
   // 4097 wide, factor 2: output pixel 0 averages columns 0-1 (opaque white and transparent),
   // the last source column (bright green) is dropped.
-  LogoPixels wide;
-  wide.width = 4097;
-  wide.height = 2;
-  wide.rgba.assign(std::size_t(4097) * 2 * 4, 0);
+  LogoPixels wide = Filled(4097, 2, 0);
   for (int y = 0; y < 2; ++y) {
     uint8_t* first = &wide.rgba[std::size_t(y) * 4097 * 4];
     for (int c = 0; c < 4; ++c) first[c] = 255;
@@ -47,12 +56,24 @@ TEST(LogoImage, PremultipliesAndAveragesBlocks) {
     last[1] = 255;
     last[3] = 255;
   }
-  const LogoPixels out = ReduceLogo(wide);
+  const LogoPixels out = ReduceLogo(std::move(wide));
   ASSERT_EQ(out.width, 2048);
   ASSERT_EQ(out.height, 1);
-  EXPECT_EQ(std::vector<uint8_t>(out.rgba.begin(), out.rgba.begin() + 4),
-            (std::vector<uint8_t>{128, 128, 128, 128}));
-  EXPECT_EQ(std::vector<uint8_t>(out.rgba.end() - 4, out.rgba.end()), (std::vector<uint8_t>{0, 0, 0, 0}));
+  const std::vector<uint8_t> bytes = Bytes(out);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{128, 128, 128, 128}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(LogoImage, MipChainHalvesDownToOnePixel) {
+  LogoPixels base = Filled(5, 2, 0);
+  base.rgba[0] = 200;  // the top-left texel's red, averaged with three zeros into level 1
+  const std::vector<LogoPixels> levels = BuildLogoMips(std::move(base));
+  ASSERT_EQ(levels.size(), 3u);
+  EXPECT_EQ(levels[1].width, 2);
+  EXPECT_EQ(levels[1].height, 1);
+  EXPECT_EQ(levels[1].rgba[0], 50);
+  EXPECT_EQ(levels[2].width, 1);
+  EXPECT_EQ(levels[2].height, 1);
 }
 
 TEST(LogoImage, DecodesOnlyPicturesWithinTheSizeLimit) {
@@ -70,14 +91,24 @@ TEST(LogoImage, DecodesOnlyPicturesWithinTheSizeLimit) {
     std::fclose(f);
   }
 
+  // Headers that claim more than the decoder may take: refused before any decoding.
+  captiontest::WriteBytes(dir.File("claims-30000.png"), captiontest::PngHeader(30000, 30000));
+  captiontest::WriteBytes(dir.File("claims-8193.png"), captiontest::PngHeader(8193, 16));
+  captiontest::WriteBytes(dir.File("claims-33M.png"), captiontest::PngHeader(8192, 4097));
+  std::string truncated = captiontest::ReadBytes(dir.File("ok.png"));
+  captiontest::WriteBytes(dir.File("truncated.png"), truncated.substr(0, truncated.size() / 2));
+
   LogoPixels px;
   ASSERT_TRUE(DecodeLogoFile(dir.File("ok.png"), px));
   EXPECT_EQ(px.width, 3);
   EXPECT_EQ(px.height, 2);
-  EXPECT_EQ(std::vector<uint8_t>(px.rgba.begin(), px.rgba.begin() + 4),
-            (std::vector<uint8_t>{10, 20, 30, 40}));
-  for (const char* bad : {"empty.png", "text.png", "huge.png", "missing.png"})
+  EXPECT_EQ(std::vector<uint8_t>(px.rgba.get(), px.rgba.get() + 4), (std::vector<uint8_t>{10, 20, 30, 40}));
+  for (const char* bad : {"empty.png", "text.png", "huge.png", "missing.png", "claims-30000.png", "claims-8193.png",
+                          "claims-33M.png", "truncated.png"})
     EXPECT_FALSE(DecodeLogoFile(dir.File(bad), px)) << bad;
+  EXPECT_FALSE(DecodeLogoFile(dir.Path(), px)) << "a folder";
+  EXPECT_TRUE(LogoPictureSizeAccepted(8192, 4096));
+  EXPECT_FALSE(LogoPictureSizeAccepted(8192, 4097));
 }
 
 }  // namespace

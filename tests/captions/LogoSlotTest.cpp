@@ -2,15 +2,19 @@
 // file check, the folder search and the GL state left behind.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "BackgroundLoader.h"
 #include "CaptionTestSupport.h"
 #include "LogoCache.h"
 #include "LogoImage.h"
 #include "LogoSlot.h"
 #include "TestHost.h"
+
+using namespace brand;
 
 namespace {
 
@@ -37,6 +41,16 @@ TextureImage ReadTexture(uint32_t texture, int level = 0) {
   return img;
 }
 
+// Updates the slot, then lets the background decode and the sliced upload finish.
+void Settle(LogoSlot& slot, const std::string& text, double now, const std::vector<std::string>& folders) {
+  slot.Update(text, now, folders);
+  for (int frame = 0; slot.Loading() && frame < 100; ++frame) {
+    BackgroundLoader::Instance().Drain();
+    slot.Update(text, now, folders);
+  }
+  ASSERT_FALSE(slot.Loading());
+}
+
 class LogoSlotTest : public ::testing::Test {
  protected:
   void SetUp() override { testhost::EnsureGLContext(); }
@@ -47,7 +61,7 @@ class LogoSlotTest : public ::testing::Test {
 TEST_F(LogoSlotTest, LoadsPremultipliedMipmappedTexture) {
   WritePng(dir.File("red.png"), 4, 2, Solid(4, 2, 255, 0, 0, 128));
   LogoSlot slot;
-  slot.Update("  \"" + dir.File("red.png") + "\"\r\n", 10.0, noFolders);
+  Settle(slot, "  \"" + dir.File("red.png") + "\"\r\n", 10.0, noFolders);
   ASSERT_TRUE(slot.HasLogo());
   EXPECT_EQ(slot.ResolvedPath(), dir.File("red.png"));
   EXPECT_FLOAT_EQ(slot.Aspect(), 2.0f);
@@ -64,7 +78,7 @@ TEST_F(LogoSlotTest, LoadsPremultipliedMipmappedTexture) {
 TEST_F(LogoSlotTest, ReducesLargePictures) {
   WritePng(dir.File("wide.png"), 4097, 100, Solid(4097, 100, 0, 0, 255, 255));
   LogoSlot slot;
-  slot.Update(dir.File("wide.png"), 0.0, noFolders);
+  Settle(slot, dir.File("wide.png"), 0.0, noFolders);
   ASSERT_TRUE(slot.HasLogo());
   EXPECT_NEAR(slot.Aspect(), 40.97f, 1e-4f);
   EXPECT_EQ(slot.TextureHeight(), 50);
@@ -77,9 +91,26 @@ TEST_F(LogoSlotTest, BadFilesGiveTransparentTexture) {
   WriteBytes(dir.File("text.png"), "hello, not a png");
   WritePng(dir.File("huge.png"), 1, 1, Solid(1, 1, 9, 9, 9, 255));
   ASSERT_EQ(truncate(dir.File("huge.png").c_str(), kMaxLogoFileBytes + 1), 0);
-  for (const char* name : {"empty.png", "text.png", "huge.png", "missing.png"}) {
+  WriteBytes(dir.File("claims-30000.png"), captiontest::PngHeader(30000, 30000));
+  WritePng(dir.File("ok.png"), 4, 4, Solid(4, 4, 1, 2, 3, 255));
+  const std::string ok = captiontest::ReadBytes(dir.File("ok.png"));
+  WriteBytes(dir.File("truncated.png"), ok.substr(0, ok.size() - 20));
+  ASSERT_EQ(mkfifo(dir.File("fifo.png").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("folder.png"));
+  // Known from the file's status alone: transparent in the same frame, nothing read.
+  for (const char* name : {"empty.png", "huge.png", "missing.png", "fifo.png", "folder.png"}) {
     LogoSlot slot;
+    const int reads = LogoCache::Instance().FileReads();
     slot.Update(dir.File(name), 0.0, noFolders);
+    EXPECT_FALSE(slot.Loading()) << name;
+    EXPECT_FALSE(slot.HasLogo()) << name;
+    EXPECT_EQ(LogoCache::Instance().FileReads(), reads) << name;
+    slot.Release();
+  }
+  for (const char* name : {"empty.png", "text.png", "huge.png", "missing.png", "fifo.png", "folder.png",
+                           "claims-30000.png", "truncated.png"}) {
+    LogoSlot slot;
+    Settle(slot, dir.File(name), 0.0, noFolders);
     EXPECT_FALSE(slot.HasLogo()) << name;
     EXPECT_FLOAT_EQ(slot.Aspect(), 1.0f);
     EXPECT_EQ(slot.TextureHeight(), 1);
@@ -87,16 +118,45 @@ TEST_F(LogoSlotTest, BadFilesGiveTransparentTexture) {
     const TextureImage img = ReadTexture(slot.Texture());
     EXPECT_EQ(img.width, 1);
     EXPECT_EQ(img.rgba, (std::vector<uint8_t>{0, 0, 0, 0})) << name;
+    // Remembered for its path and stamp: not read again, frame after frame and check after check.
+    const int reads = LogoCache::Instance().FileReads();
+    for (int frame = 0; frame < 50; ++frame) slot.Update(dir.File(name), frame * 0.1, noFolders);
+    BackgroundLoader::Instance().Drain();
+    EXPECT_EQ(LogoCache::Instance().FileReads(), reads) << name;
     slot.Release();
   }
+}
+
+TEST_F(LogoSlotTest, PreviousLogoDrawsUntilTheNewOneIsReady) {
+  WritePng(dir.File("first.png"), 2, 1, Solid(2, 1, 255, 0, 0, 255));
+  WritePng(dir.File("second.png"), 2048, 2048, Solid(2048, 2048, 0, 0, 255, 255));
+  LogoSlot slot;
+  slot.Update(dir.File("first.png"), 0.0, noFolders);
+  EXPECT_EQ(slot.Texture(), 0u);  // nothing drawn before the first logo is ready
+  Settle(slot, dir.File("first.png"), 0.0, noFolders);
+  const uint32_t first = slot.Texture();
+  slot.Update(dir.File("second.png"), 0.1, noFolders);
+  EXPECT_TRUE(slot.Loading());
+  EXPECT_EQ(slot.Texture(), first);
+  EXPECT_FLOAT_EQ(slot.Aspect(), 2.0f);
+  // 16 MiB of level 0 plus its mip chain: uploaded over several frames.
+  BackgroundLoader::Instance().Drain();
+  int frames = 0;
+  for (; slot.Loading() && frames < 100; ++frames) slot.Update(dir.File("second.png"), 0.1, noFolders);
+  EXPECT_GT(frames, 3);
+  EXPECT_FLOAT_EQ(slot.Aspect(), 1.0f);
+  const TextureImage top = ReadTexture(slot.Texture(), 11);
+  EXPECT_EQ(top.width, 1);
+  EXPECT_EQ(top.rgba, (std::vector<uint8_t>{0, 0, 255, 255}));
+  slot.Release();
 }
 
 TEST_F(LogoSlotTest, InstancesShareOneTextureUntilTheLastRelease) {
   WritePng(dir.File("logo.png"), 2, 2, Solid(2, 2, 0, 255, 0, 255));
   const std::size_t before = LogoCache::Instance().EntryCount();
   LogoSlot a, b;
-  a.Update(dir.File("logo.png"), 0.0, noFolders);
-  b.Update(dir.File("logo.png"), 0.0, noFolders);
+  Settle(a, dir.File("logo.png"), 0.0, noFolders);
+  Settle(b, dir.File("logo.png"), 0.0, noFolders);
   const uint32_t texture = a.Texture();
   EXPECT_EQ(b.Texture(), texture);
   EXPECT_EQ(LogoCache::Instance().EntryCount(), before + 1);
@@ -114,26 +174,26 @@ TEST_F(LogoSlotTest, RewrittenFileShowsAtTheNextCheck) {
   WritePng(path, 2, 1, Solid(2, 1, 255, 255, 255, 255));
   captiontest::SetModifiedTime(path, 5000);
   LogoSlot slot;
-  slot.Update(path, 100.0, noFolders);
+  Settle(slot, path, 100.0, noFolders);
   ASSERT_FLOAT_EQ(slot.Aspect(), 2.0f);
 
   WritePng(path, 3, 1, Solid(3, 1, 255, 255, 255, 255));
   captiontest::SetModifiedTime(path, 5001);
-  slot.Update(path, 101.9, noFolders);
+  Settle(slot, path, 101.9, noFolders);
   EXPECT_FLOAT_EQ(slot.Aspect(), 2.0f);  // not looked at before the check time
-  slot.Update(path, 102.0, noFolders);
+  Settle(slot, path, 102.0, noFolders);
   EXPECT_FLOAT_EQ(slot.Aspect(), 3.0f);
 
   // Same size and same modification time: not noticed, even when the bytes are no picture.
   const auto size = std::filesystem::file_size(path);
   WriteBytes(path, std::string(size, 'x'));
   captiontest::SetModifiedTime(path, 5001);
-  slot.Update(path, 200.0, noFolders);
+  Settle(slot, path, 200.0, noFolders);
   EXPECT_TRUE(slot.HasLogo());
 
   // A changed text is acted on in the same frame.
   WritePng(dir.File("other.png"), 5, 1, Solid(5, 1, 1, 1, 1, 255));
-  slot.Update(dir.File("other.png"), 200.1, noFolders);
+  Settle(slot, dir.File("other.png"), 200.1, noFolders);
   EXPECT_FLOAT_EQ(slot.Aspect(), 5.0f);
   slot.Release();
 }
@@ -143,21 +203,21 @@ TEST_F(LogoSlotTest, EmptyTextSearchesTheFolders) {
   WritePng(second.File("Logo.png"), 4, 1, Solid(4, 1, 1, 2, 3, 255));
   const std::vector<std::string> folders = {dir.Path(), second.Path()};
   LogoSlot slot;
-  slot.Update("", 0.0, folders);
+  Settle(slot, "", 0.0, folders);
   EXPECT_EQ(slot.ResolvedPath(), second.File("Logo.png"));
   EXPECT_TRUE(slot.HasLogo());
 
   // A text file named logo.png in the first folder hides every later candidate.
   WriteBytes(dir.File("logo.png"), "not a picture");
   WritePng(dir.File("logo.jpg"), 1, 1, Solid(1, 1, 1, 2, 3, 255));
-  slot.Update("", 5.0, folders);
+  Settle(slot, "", 5.0, folders);
   EXPECT_EQ(slot.ResolvedPath(), dir.File("logo.png"));
   EXPECT_FALSE(slot.HasLogo());
 
   // After a release (GL clean-up) the next update finds the file again at once.
   std::filesystem::remove(dir.File("logo.png"));
   slot.Release();
-  slot.Update("", 5.1, folders);
+  Settle(slot, "", 5.1, folders);
   EXPECT_EQ(slot.ResolvedPath(), dir.File("logo.jpg"));
   EXPECT_TRUE(slot.HasLogo());
   slot.Release();

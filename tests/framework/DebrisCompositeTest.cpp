@@ -13,6 +13,7 @@
 
 #include "DebrisReference.h"
 #include "DebrisTestSupport.h"
+#include "HostGLState.h"
 
 namespace {
 
@@ -84,11 +85,12 @@ class DebrisComposite : public ::testing::Test {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   }
 
+  // A stage of these sizes; the programs stay built across the change (the new stage shares them).
   void Reset(int effectW, int effectH, int hostW, int hostH) {
-    reference_.Release();
-    stage_.reset();
     stage_ = std::make_unique<Stage>(effectW, effectH, hostW, hostH);
-    ASSERT_TRUE(reference_.Compile());
+    if (!reference_.Ready()) {
+      ASSERT_TRUE(reference_.Compile());
+    }
     stage_->UploadEffect([=](int x, int y) { return EffectPicture(x, y, effectW, effectH); });
     stage_->UploadAtlas(AtlasPicture);
   }
@@ -100,6 +102,7 @@ class DebrisComposite : public ::testing::Test {
     glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);
+    ffglex::HostGLScope hostState;
     if (method == kSplat)
       stage_->debris.Composite(kDebrisMaterials[row], kDt, ptime, viewport);
     else
@@ -210,7 +213,10 @@ TEST_F(DebrisComposite, AMultisampledHostFramebufferGetsTheSamePicture) {
   ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
   const GLint viewport[4] = {0, 0, kW, kH};
   glViewport(0, 0, kW, kH);
-  stage_->debris.Composite(kDebrisMaterials[kSolid], kDt, kPtime, viewport);
+  {
+    ffglex::HostGLScope hostState;
+    stage_->debris.Composite(kDebrisMaterials[kSolid], kDt, kPtime, viewport);
+  }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.fbo);
   glBlitFramebuffer(0, 0, kW, kH, 0, 0, kW, kH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

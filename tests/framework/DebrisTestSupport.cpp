@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "FrameGeometry.h"
+#include "HostGLState.h"
 
 namespace debristest {
 
@@ -72,11 +73,13 @@ FieldTexture::~FieldTexture() { glDeleteTextures(1, &texture_); }
 
 Stage::Stage(int ew, int eh, int hw, int hh) : effectW(ew), effectH(eh) {
   testhost::EnsureGLContext();
+  ffglex::HostGLScope hostState;
   if (!quad.Initialise() || !debris.Prepare(fx::kDebrisMaterials[0], ew, eh, hw, hh))
     throw std::runtime_error("debris stage not prepared");
 }
 
 Stage::~Stage() {
+  ffglex::HostGLScope hostState;
   debris.Release();
   quad.Release();
 }
@@ -135,6 +138,7 @@ void Stage::Step(GLuint maskField, GLuint physField, int row, float dt, float am
   params.collide = collide;
   params.ground = ground;
   params.inertia = inertia;
+  ffglex::HostGLScope hostState;
   debris.Simulate(quad, fx::DebrisFields{maskField, physField, maskField, false}, params, dt);
 }
 

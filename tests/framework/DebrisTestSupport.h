@@ -39,6 +39,7 @@ class FieldTexture {
 };
 
 // A debris stage prepared for an fxTex of `effectW` x `effectH` and a host of `hostW` x `hostH`.
+// Its calls run inside a host-state scope, as in a frame: the test's GL state comes back after each.
 class Stage {
  public:
   Stage(int effectW, int effectH, int hostW, int hostH);

@@ -6,11 +6,20 @@
 
 namespace {
 
-TEST(FrameGeometry, FieldHeightFollowsTheAspectRatio) {
+TEST(FrameGeometry, FieldSizeFollowsTheAspectRatioWithinBounds) {
   const struct {
-    int w, h, field;
-  } cases[] = {{1920, 1080, 270}, {1080, 1920, 853}, {1000, 10, 16}, {0, 0, 480}, {640, 360, 270}};
-  for (const auto& c : cases) EXPECT_EQ(fx::FieldHeight(c.w, c.h), c.field) << c.w << "x" << c.h;
+    int w, h, fieldW, fieldH;
+  } cases[] = {
+      {1920, 1080, 480, 270}, {1080, 1920, 480, 853}, {1000, 10, 480, 16}, {0, 0, 480, 480},
+      {640, 360, 480, 270},   {1080, 1921, 480, 853},  // just past 9:16: the height stays, the width barely moves
+      {34, 1080, 27, 853},    {64, 1080, 51, 853},     // very tall: the width narrows in proportion
+      {16, 1024, 16, 853},    {1, 100000, 16, 853},    // narrowest: at least 16 texels wide
+  };
+  for (const auto& c : cases) {
+    const fx::TargetSize s = fx::FieldSizeFor(c.w, c.h);
+    EXPECT_EQ(s.width, c.fieldW) << c.w << "x" << c.h;
+    EXPECT_EQ(s.height, c.fieldH) << c.w << "x" << c.h;
+  }
 }
 
 TEST(FrameGeometry, RenderScaleOptionsAndAuto) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FXBase.h"
+#include "FrameDriver.h"
 #include "SharedTargetRegistry.h"
 #include "TestHost.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using ffglqs::ParamRange;
 using testhost::Image;
+using namespace framedriver;
 
 // A framework effect with a chosen body; records what its hooks saw.
 class ProbeEffect : public fx::FXBase {
@@ -42,47 +44,6 @@ constexpr const char* kPassBody = "void main() { fragColor = texture(inputTextur
 class Pipeline : public ::testing::Test {
  protected:
   void SetUp() override { testhost::EnsureGLContext(); }
-
-  static bool Start(ProbeEffect& e, int w, int h) {
-    ffgl::FFGLViewportStruct vp{0, 0, uint32_t(w), uint32_t(h)};
-    return e.InitGL(vp) == ffgl::FF_SUCCESS;
-  }
-  static uint32_t Frame(ProbeEffect& e, const Image& input, const Image& output, double time) {
-    ffgl::FFGLTextureStruct tex{uint32_t(input.width), uint32_t(input.height), uint32_t(input.width),
-                                uint32_t(input.height), input.texture};
-    ffgl::FFGLTextureStruct* list[1] = {&tex};
-    ffgl::ProcessOpenGLStruct frame{1, list, output.fbo};
-    e.SetHostTime(time);
-    glBindFramebuffer(GL_FRAMEBUFFER, output.fbo);
-    glViewport(0, 0, output.width, output.height);
-    return e.ProcessOpenGL(&frame);
-  }
-  static std::vector<float> ReadTexture(GLuint tex, int w, int h) {
-    std::vector<float> px(size_t(w) * h * 4);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, px.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return px;
-  }
-  // An opaque picture from a per-pixel function of (x, y) giving a grey level.
-  static std::vector<uint8_t> Picture(int w, int h, const std::function<float(int, int)>& grey,
-                                      const std::function<float(int, int)>& alpha = nullptr) {
-    std::vector<uint8_t> px(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const float a = alpha ? alpha(x, y) : 1.0f;
-        const uint8_t v = uint8_t(std::lround(grey(x, y) * a * 255.0f));
-        uint8_t* p = &px[(size_t(y) * w + x) * 4];
-        p[0] = p[1] = p[2] = v;
-        p[3] = uint8_t(std::lround(a * 255.0f));
-      }
-    return px;
-  }
-  static void Upload(const Image& img, const std::vector<uint8_t>& px) {
-    glBindTexture(GL_TEXTURE_2D, img.texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
 };
 
 TEST_F(Pipeline, FullFrameScopeGivesAFieldOfOnesAndRestoresHostState) {
@@ -237,6 +198,28 @@ TEST_F(Pipeline, StudioZeroLeavesTheOutputUntouchedAndReinitialisationRebuilds) 
   EXPECT_EQ(e.FieldHeight(), 240);
   EXPECT_EQ(output2.Read(), std::vector<uint8_t>(px.begin(), px.begin() + 64 * 32 * 4));
   e.DeInitGL();
+}
+
+TEST_F(Pipeline, ExtremeViewportsKeepTheFieldWithinTheGLLimitsAndRender) {
+  GLint maxSide = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+  const struct {
+    int w, h, fieldW, fieldH;
+  } cases[] = {{16, 1024, 16, 853}, {34, 1080, 27, 853}, {1080, 1920, 480, 853}};
+  for (const auto& c : cases) {
+    ProbeEffect e(kPassBody, 1);
+    ASSERT_TRUE(Start(e, c.w, c.h));
+    const auto px = Picture(c.w, c.h, [](int x, int y) { return float((x + y) % 7) / 7.0f; });
+    Image input(c.w, c.h, px.data());
+    Image output(c.w, c.h);
+    for (int f = 0; f < 3; ++f) ASSERT_EQ(Frame(e, input, output, f / 60.0), ffgl::FF_SUCCESS) << c.w << "x" << c.h;
+    EXPECT_EQ(e.FieldWidth(), c.fieldW);
+    EXPECT_EQ(e.FieldHeight(), c.fieldH);
+    EXPECT_LE(std::max(e.FieldWidth(), e.FieldHeight()), maxSide);
+    EXPECT_EQ(output.Read(), px) << c.w << "x" << c.h;  // the pass-through body drew the frame
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    e.DeInitGL();
+  }
 }
 
 }  // namespace

@@ -74,11 +74,21 @@ TEST(Dispatch, InstanceCallsWithoutALiveInstanceFail) {
 
 TEST(Dispatch, ParameterMetadataWorksBeforeAndAfterInitialise) {
   const auto& m = PinpointBox();
-  // Some hosts query before INITIALISE_V2; DEINITIALISE drops the prototype, which comes back.
+  // Some hosts query before INITIALISE_V2, and some send DEINITIALISE after every instance while
+  // keeping the texts they read: names, defaults and option texts stay valid until unload.
   EXPECT_EQ(m.CallValue(FF_GET_NUM_PARAMETERS, 0), kParamCount);
   EXPECT_EQ(m.CallValue(FF_INITIALISE_V2, 0), FF_SUCCESS);
   EXPECT_EQ(m.CallValue(FF_INITIALISE_V2, 0), FF_SUCCESS);
+  const char* name = m.CallText(FF_GET_PARAMETER_NAME, 0);
+  const char* defaultText = m.CallText(FF_GET_PARAMETER_DEFAULT, 17);
+  GetParameterElementStruct element{0, 2};
+  FFMixed in;
+  in.PointerValue = &element;
+  const char* option = static_cast<const char*>(m.Call(FF_GET_PARAMETER_ELEMENT_NAME, in).PointerValue);
   EXPECT_EQ(m.CallValue(FF_DEINITIALISE, 0), FF_SUCCESS);
+  EXPECT_STREQ(name, "Blob_Source");
+  EXPECT_STREQ(defaultText, "CCTV 04|KAVORA");
+  EXPECT_STREQ(option, "Person");
   EXPECT_EQ(m.CallValue(FF_GET_NUM_PARAMETERS, 0), kParamCount);
   EXPECT_STREQ(m.CallText(FF_GET_PARAMETER_NAME, 0), "Blob_Source");
   EXPECT_STREQ(m.CallText(FF_GET_PARAMETER_NAME, kParamCount - 1), "Render_Scale");

@@ -4,8 +4,12 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
+#include "InputTexture.h"
+#include "SyntheticClip.h"
 #include "TestHost.h"
 
 namespace {
@@ -119,6 +123,23 @@ TEST_F(Lifecycle, ParameterValuesAreStoredAsSent) {
     EXPECT_FLOAT_EQ(BitsFloat(m.CallValue(FF_GET_PARAMETER, s.index, inst)), s.value);
     EXPECT_STREQ(m.CallText(FF_GET_PARAMETER_DISPLAY, s.index, inst), s.display);
   }
+  // Values outside the range the host was told are brought into it; non-finite values are refused
+  // and the parameter keeps its last value.
+  const struct {
+    uint32_t index;
+    float sent, kept;
+  } guarded[] = {{2, 1e30f, 16.0f},
+                 {2, -5.0f, 1.0f},
+                 {0, 7.0f, 2.0f},
+                 {3, std::numeric_limits<float>::quiet_NaN(), 0.6f},
+                 {3, std::numeric_limits<float>::infinity(), 0.6f},
+                 {3, -std::numeric_limits<float>::infinity(), 0.6f}};
+  for (const auto& g : guarded) {
+    SetParameterStruct set{g.index, {}};
+    set.NewParameterValue.UIntValue = FloatBits(g.sent);
+    EXPECT_EQ(m.CallPtr(FF_SET_PARAMETER, &set, inst), std::isfinite(g.sent) ? FF_SUCCESS : FF_FAIL);
+    EXPECT_FLOAT_EQ(BitsFloat(m.CallValue(FF_GET_PARAMETER, g.index, inst)), g.kept) << g.sent;
+  }
   SetParameterStruct outOfRange{40, {}};
   EXPECT_EQ(m.CallPtr(FF_SET_PARAMETER, &outOfRange, inst), FF_FAIL);
   EXPECT_EQ(m.CallPtr(FF_SET_PARAMETER, nullptr, inst), FF_FAIL);
@@ -157,6 +178,55 @@ TEST_F(Lifecycle, HostOrderingsAndRepetition) {
     EXPECT_EQ(m.CallValue(FF_DEINSTANTIATE_GL, 0, b), FF_SUCCESS);
   }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A host that sends NaN or infinity for every parameter, the time and the beat for a few frames,
+// then finite values again: the picture is the one of an instance that never saw them.
+TEST_F(Lifecycle, NonFiniteHostValuesLeaveNoTrace) {
+  const auto& m = PinpointBox();
+  constexpr int kW = 96, kH = 54, kFrames = 30;
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity()};
+  auto run = [&](bool hostile) {
+    void* inst = Instantiate(kW, kH);
+    EXPECT_NE(inst, nullptr);
+    InputTexture input(kW, kH, false);
+    Image output(kW, kH);
+    const uint32_t count = m.CallValue(FF_GET_NUM_PARAMETERS, 0);
+    // A fixed clock caption: the two runs must not differ by the wall clock.
+    SetParameterStruct caption{18, {}};
+    caption.NewParameterValue.PointerValue = const_cast<char*>("CAMERA|LIVE");
+    EXPECT_EQ(m.CallPtr(FF_SET_PARAMETER, &caption, inst), FF_SUCCESS);
+    for (int i = 0; i < kFrames; ++i) {
+      input.Upload(SyntheticClip::Frame(i, kW, kH, false));
+      if (hostile && i < 3) {
+        for (uint32_t p = 0; p < count; ++p) {
+          const uint32_t type = m.CallValue(FF_GET_PARAMETER_TYPE, p);
+          if (type == FF_TYPE_TEXT || type == FF_TYPE_FILE) continue;
+          SetParameterStruct set{p, {}};
+          set.NewParameterValue.UIntValue = FloatBits(bad[i]);
+          EXPECT_EQ(m.CallPtr(FF_SET_PARAMETER, &set, inst), FF_FAIL);
+        }
+        const SetBeatinfoStruct beat{bad[i], bad[(i + 1) % 3]};
+        m.CallPtr(FF_SET_BEATINFO, &beat, inst);
+        const double time = double(bad[i]);
+        m.CallPtr(FF_SET_TIME, &time, inst);
+      }
+      const double time = i / 30.0;
+      m.CallPtr(FF_SET_TIME, &time, inst);
+      FFGLTextureStruct tex = input.Description();
+      FFGLTextureStruct* list[1] = {&tex};
+      ProcessOpenGLStruct frame{1, list, output.fbo};
+      glBindFramebuffer(GL_FRAMEBUFFER, output.fbo);
+      glViewport(0, 0, kW, kH);
+      EXPECT_EQ(m.CallPtr(FF_PROCESS_OPENGL, &frame, inst), FF_SUCCESS);
+      glFinish();
+    }
+    std::vector<uint8_t> px = output.Read();
+    EXPECT_EQ(m.CallValue(FF_DEINSTANTIATE_GL, 0, inst), FF_SUCCESS);
+    return px;
+  };
+  EXPECT_TRUE(run(true) == run(false));
 }
 
 }  // namespace

@@ -303,15 +303,15 @@ TEST_F(CallOut, TimeCaptionShowsTheLocalTime) {
     }
     return region;
   };
-  // A second may tick over between the frames: try again then.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::string before = now();
+  // A second may tick over while the clock frame renders (a slow, busy machine): try again then.
+  for (int attempt = 0; attempt < 10; ++attempt) {
     SetText(kTopRight, "CAMERA|{TIME}");
+    const std::string before = now();
     const Pixels expanded = Run(nullptr, 1);
+    if (now() != before) continue;
     const std::string literal = "CAMERA|" + before;
     SetText(kTopRight, literal.c_str());
     const Pixels written = Run(nullptr, 1);
-    if (now() != before) continue;
     EXPECT_EQ(topRight(expanded), topRight(written));
     return;
   }

@@ -143,7 +143,8 @@ class Golden : public ::testing::TestWithParam<int> {
     InputTexture input(kW, kH, false);
     testhost::Image output(kW, kH);
     for (int i = 0; i < kFrames; ++i) {
-      input.Upload(SyntheticClip::Frame(i, kW, kH, c.alphaMatte));
+      // The fixtures were recorded with the clip's first, fast walking pace.
+      input.Upload(SyntheticClip::Frame(i, kW, kH, c.alphaMatte, SyntheticClip::Pace::kFast));
       FFGLTextureStruct tex = input.Description();
       FFGLTextureStruct* list[1] = {&tex};
       ProcessOpenGLStruct frame{1, list, output.fbo};

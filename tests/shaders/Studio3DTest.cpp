@@ -237,17 +237,20 @@ TEST_F(Studio3D, StudioTreatmentLightsAFlatSubjectWithoutATube) {
 TEST_F(Studio3D, DropShadowFallsBelowAndRightOfTheSubject) {
   LibraryProbe p("uniform vec2 at;\nvoid main() { fragColor = make3DPM(vec4(0.0), at, 0.9, 0.0, 1.0); }\n");
   ASSERT_TRUE(p.Ready());
-  // A square subject over uv 0.25..0.75 on both axes.
+  // A square subject over uv 0.25..0.75 on both axes, on a field fine enough that the filtered
+  // edge stays within a texel of the cases below.
+  constexpr int kW = 256, kH = 128;
   std::vector<float> texels;
-  for (int y = 0; y < kFieldH; ++y) {
-    for (int x = 0; x < kFieldW; ++x) {
-      const bool inside = x >= kFieldW / 4 && x < kFieldW * 3 / 4 && y >= kFieldH / 4 && y < kFieldH * 3 / 4;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const bool inside = x >= kW / 4 && x < kW * 3 / 4 && y >= kH / 4 && y < kH * 3 / 4;
       const float m = inside ? 1.0f : 0.0f;
       texels.insert(texels.end(), {m, m, m, 0.5f});
     }
   }
-  FloatTexture square(kFieldW, kFieldH, texels);
+  FloatTexture square(kW, kH, texels, GL_LINEAR);
   BindFramework(p, square.name, zero.name);
+  p.shader.Set("fieldTexel", 1.0f / kW, 1.0f / kH);
   struct Case {
     float u, v, alpha;
     const char* what;

@@ -18,7 +18,7 @@ TEST(RenderOptions, DefaultsAndBothOptionSpellings) {
 
   const RenderOptions o = ParseRenderOptions({"--size", "1280x720", "fx.so", "--frames=3", "--fps", "25",
                                               "--set", "A=1", "--set=B=x=y", "--pad", "--alpha", "matte",
-                                              "--every", "0", "--start-time", "-2.5"});
+                                              "--every", "0", "--start-time", "-2.5", "--pace", "fast"});
   EXPECT_EQ(o.plugin, "fx.so");
   EXPECT_EQ(o.width, 1280);
   EXPECT_EQ(o.height, 720);
@@ -29,6 +29,8 @@ TEST(RenderOptions, DefaultsAndBothOptionSpellings) {
   EXPECT_TRUE(o.alphaMatte);
   EXPECT_EQ(o.every, 0);
   EXPECT_EQ(o.startTime, -2.5);
+  EXPECT_EQ(o.pace, SyntheticClip::Pace::kFast);
+  EXPECT_EQ(defaults.pace, SyntheticClip::Pace::kNatural);
 }
 
 TEST(RenderOptions, RejectsBadArguments) {
@@ -44,6 +46,7 @@ TEST(RenderOptions, RejectsBadArguments) {
       {"fx.so", "--fps", "0"},
       {"fx.so", "--bpm", "fast"},
       {"fx.so", "--alpha", "straight"},
+      {"fx.so", "--pace", "slow"},
       {"fx.so", "--every", "-1"},
       {"fx.so", "--frames"},
       {"fx.so", "--colour", "red"},

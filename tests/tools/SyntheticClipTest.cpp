@@ -1,4 +1,5 @@
-// The synthetic clip: deterministic bytes, a figure that walks there and back, a correct matte.
+// The synthetic clip: deterministic bytes, a figure that walks there and back at either pace, a
+// correct matte, and a figure box that matches the matte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +9,13 @@
 
 namespace {
 
+using SyntheticClip::Pace;
+
 constexpr int kWidth = 320, kHeight = 180;
 
 // Mean x of the matte's pixels.
-double FigureCentreX(int index) {
-  const std::vector<uint8_t> frame = SyntheticClip::Frame(index, kWidth, kHeight, true);
+double FigureCentreX(int index, Pace pace) {
+  const std::vector<uint8_t> frame = SyntheticClip::Frame(index, kWidth, kHeight, true, pace);
   double sum = 0;
   int count = 0;
   for (int y = 0; y < kHeight; ++y) {
@@ -27,23 +30,38 @@ double FigureCentreX(int index) {
   return count ? sum / count : 0;
 }
 
-TEST(SyntheticClip, SameIndexAndSizeGiveTheSameBytes) {
-  EXPECT_EQ(SyntheticClip::Frame(7, kWidth, kHeight, false), SyntheticClip::Frame(7, kWidth, kHeight, false));
-  EXPECT_EQ(SyntheticClip::Frame(7, kWidth, kHeight, false),
-            SyntheticClip::Frame(127, kWidth, kHeight, false))
-      << "the walk repeats every 120 frames";
-  EXPECT_NE(SyntheticClip::Frame(7, kWidth, kHeight, false), SyntheticClip::Frame(8, kWidth, kHeight, false));
+TEST(SyntheticClip, SameIndexAndSizeGiveTheSameBytesAndTheWalkRepeats) {
+  for (const Pace pace : {Pace::kNatural, Pace::kFast}) {
+    const int period = 2 * SyntheticClip::CrossingFrames(pace);
+    SCOPED_TRACE(period);
+    EXPECT_EQ(SyntheticClip::Frame(7, kWidth, kHeight, false, pace), SyntheticClip::Frame(7, kWidth, kHeight, false, pace));
+    EXPECT_EQ(SyntheticClip::Frame(7, kWidth, kHeight, false, pace),
+              SyntheticClip::Frame(7 + period, kWidth, kHeight, false, pace));
+    EXPECT_NE(SyntheticClip::Frame(7, kWidth, kHeight, false, pace), SyntheticClip::Frame(8, kWidth, kHeight, false, pace));
+  }
+  EXPECT_EQ(SyntheticClip::CrossingFrames(Pace::kFast), 60) << "recorded fixtures rely on the fast pace";
+  EXPECT_EQ(SyntheticClip::StrideFrames(Pace::kFast), 24);
+  EXPECT_EQ(SyntheticClip::Frame(50, kWidth, kHeight, false),
+            SyntheticClip::Frame(50, kWidth, kHeight, false, Pace::kNatural))
+      << "the natural pace is the default";
 }
 
 TEST(SyntheticClip, FigureWalksRightThenBackLeft) {
-  const double start = FigureCentreX(0), quarter = FigureCentreX(30), far = FigureCentreX(59);
-  const double returning = FigureCentreX(90), home = FigureCentreX(119);
-  EXPECT_LT(start, quarter);
-  EXPECT_LT(quarter, far);
-  EXPECT_GT(far, kWidth * 0.7);
-  EXPECT_LT(returning, far);
-  EXPECT_LT(home, returning);
-  EXPECT_LT(home, kWidth * 0.3);
+  for (const Pace pace : {Pace::kNatural, Pace::kFast}) {
+    const int crossing = SyntheticClip::CrossingFrames(pace);
+    SCOPED_TRACE(crossing);
+    const double start = FigureCentreX(0, pace), half = FigureCentreX(crossing / 2, pace);
+    const double far = FigureCentreX(crossing - 1, pace);
+    const double returning = FigureCentreX(crossing * 3 / 2, pace), home = FigureCentreX(2 * crossing - 1, pace);
+    EXPECT_LT(start, half);
+    EXPECT_LT(half, far);
+    EXPECT_GT(far, kWidth * 0.7);
+    EXPECT_LT(returning, far);
+    EXPECT_LT(home, returning);
+    EXPECT_LT(home, kWidth * 0.3);
+  }
+  // The natural pace covers half the ground per frame.
+  EXPECT_NEAR(FigureCentreX(60, Pace::kNatural), FigureCentreX(30, Pace::kFast), 3.0);
 }
 
 TEST(SyntheticClip, MatteKeepsTheFigureAndZeroesTheBackground) {
@@ -69,11 +87,31 @@ TEST(SyntheticClip, MatteKeepsTheFigureAndZeroesTheBackground) {
   }
 }
 
+TEST(SyntheticClip, FigureBoxIsTheBoundingBoxOfTheMatte) {
+  for (const Pace pace : {Pace::kNatural, Pace::kFast}) {
+    for (int index : {0, 13, 59, 130}) {
+      const std::vector<uint8_t> matte = SyntheticClip::Frame(index, kWidth, kHeight, true, pace);
+      SyntheticClip::Box want{kWidth, kHeight, 0, 0};
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          if (matte[(static_cast<size_t>(y) * kWidth + x) * 4 + 3]) {
+            want = {std::min(want.x0, x), std::min(want.y0, y), std::max(want.x1, x + 1), std::max(want.y1, y + 1)};
+          }
+      const SyntheticClip::Box got = SyntheticClip::FigureBox(index, kWidth, kHeight, pace);
+      EXPECT_EQ(got.x0, want.x0) << index;
+      EXPECT_EQ(got.y0, want.y0) << index;
+      EXPECT_EQ(got.x1, want.x1) << index;
+      EXPECT_EQ(got.y1, want.y1) << index;
+    }
+  }
+}
+
 TEST(SyntheticClip, OddAndExtremeSizesWorkAndBadSizesThrow) {
   EXPECT_EQ(SyntheticClip::Frame(3, 1, 1, true).size(), 4u);
   EXPECT_EQ(SyntheticClip::Frame(-5, 33, 7, false).size(), 33u * 7 * 4);
   EXPECT_THROW(SyntheticClip::Frame(0, 0, 10, false), std::invalid_argument);
   EXPECT_THROW(SyntheticClip::Frame(0, 10, SyntheticClip::kMaxSize + 1, false), std::invalid_argument);
+  EXPECT_THROW(SyntheticClip::FigureBox(0, 10, 0), std::invalid_argument);
 }
 
 }  // namespace

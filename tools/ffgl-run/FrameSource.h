@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "SyntheticClip.h"
+
 class FrameSource {
  public:
   virtual ~FrameSource() = default;
@@ -22,6 +24,11 @@ struct FrameSourceSettings {
   bool alphaMatte = false;  // synthetic clip only
   int frames = 0;
   double fps = 0.0;
+  SyntheticClip::Pace pace = SyntheticClip::Pace::kNatural;  // synthetic clip only
 };
+
+// Checks what can be checked before rendering: the input file, pattern or directory exists, and
+// the synthetic-only options are not given for other inputs. Throws std::invalid_argument.
+void CheckFrameSource(const FrameSourceSettings& settings);
 
 std::unique_ptr<FrameSource> OpenFrameSource(const FrameSourceSettings& settings);

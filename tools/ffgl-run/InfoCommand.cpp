@@ -1,5 +1,6 @@
 // `ffgl-run info <plugin>`: the global metadata report on stdout.
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include "Commands.h"
@@ -9,6 +10,10 @@
 
 int RunInfo(const std::vector<std::string>& args) {
   if (args.size() != 1) throw std::invalid_argument("info needs exactly one plug-in path");
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::u8path(args[0]), error)) {
+    throw std::invalid_argument("plug-in file '" + args[0] + "' does not exist");
+  }
   Plugin plugin(args[0]);
   plugin.Initialise();
   const PluginDescription description = DescribePlugin(plugin);

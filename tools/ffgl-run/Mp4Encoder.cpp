@@ -2,7 +2,24 @@
 #include "Mp4Encoder.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+
+void Mp4Encoder::PrepareOutput(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::u8path(path);
+  std::error_code error;
+  if (file.has_parent_path()) {
+    fs::create_directories(file.parent_path(), error);
+    if (error) {
+      throw std::invalid_argument("--mp4: cannot create the folder of '" + path + "': " + error.message());
+    }
+  }
+  if (fs::is_directory(file, error)) throw std::invalid_argument("--mp4: '" + path + "' is a folder");
+  std::ofstream probe(file, std::ios::binary | std::ios::trunc);
+  if (!probe) throw std::invalid_argument("--mp4: cannot write '" + path + "'");
+}
 
 Mp4Encoder::Mp4Encoder(const std::string& path, int width, int height, double fps) : path_(path) {
   char rate[32];

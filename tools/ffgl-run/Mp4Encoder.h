@@ -10,6 +10,10 @@
 
 class Mp4Encoder {
  public:
+  // Makes sure `path` (UTF-8) can be written before any frame is rendered: creates its folder when
+  // missing and opens the file for writing once. Throws std::invalid_argument naming the problem.
+  static void PrepareOutput(const std::string& path);
+
   // Starts ffmpeg writing `path`. Throws std::runtime_error when ffmpeg cannot be started.
   Mp4Encoder(const std::string& path, int width, int height, double fps);
 

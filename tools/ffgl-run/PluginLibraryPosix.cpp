@@ -22,8 +22,10 @@ class PosixLibrary : public PluginLibrary {
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string& path) {
   // A name without a slash would be searched on the library path, not in the working directory.
+  // The module stays mapped until the process ends, so sanitizer reports and stack traces of the
+  // plug-in stay readable and what it keeps until unload is not reported as lost.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle) throw std::runtime_error("cannot load plug-in '" + path + "': " + dlerror());
   return std::make_unique<PosixLibrary>(handle);
 }

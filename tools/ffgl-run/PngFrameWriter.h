@@ -1,5 +1,6 @@
 // Writes rendered frames as frame_00001.png, frame_00002.png, ... (numbered from 1 by frame
-// index), keeping every K-th frame.
+// index), keeping every K-th frame. Frames of an earlier render in the same folder are removed
+// first, so the folder holds exactly this render's frames.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,9 @@
 
 class PngFrameWriter {
  public:
-  // Creates `directory` (UTF-8) when missing. `every` = 0 writes nothing.
+  // Creates `directory` (UTF-8) when missing and deletes the files in it named like frames
+  // (frame_ and five or more digits, .png); other files stay. `every` = 0 writes nothing and
+  // touches no folder. Throws std::runtime_error when the folder cannot be made or cleared.
   PngFrameWriter(const std::string& directory, int every);
 
   bool Wants(int index) const { return every_ > 0 && index % every_ == 0; }

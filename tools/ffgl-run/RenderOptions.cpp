@@ -86,6 +86,9 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& args) {
     } else if (name == "--alpha") {
       if (value != "opaque" && value != "matte") Bad(name, value, "opaque or matte");
       options.alphaMatte = value == "matte";
+    } else if (name == "--pace") {
+      if (value != "natural" && value != "fast") Bad(name, value, "natural or fast");
+      options.pace = value == "fast" ? SyntheticClip::Pace::kFast : SyntheticClip::Pace::kNatural;
     } else if (name == "--set") {
       options.sets.push_back(value);
     } else if (name == "--out") {

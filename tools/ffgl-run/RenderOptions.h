@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "SyntheticClip.h"
+
 struct RenderOptions {
   std::string plugin;
   int width = 640;
@@ -14,6 +16,7 @@ struct RenderOptions {
   double bpm = 120.0;
   std::string input = "synthetic";
   bool alphaMatte = false;
+  SyntheticClip::Pace pace = SyntheticClip::Pace::kNatural;
   bool pad = false;
   std::vector<std::string> sets;  // "Name=value", in order
   std::string outDir = "out/frames";

@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -37,7 +38,8 @@ RenderSession::RenderSession(Plugin& plugin, const PluginDescription& descriptio
       options_(options),
       settings_(std::move(settings)),
       source_(OpenFrameSource(
-          {options.input, options.width, options.height, options.alphaMatte, options.frames, options.fps})),
+          {options.input, options.width, options.height, options.alphaMatte, options.frames, options.fps,
+           options.pace})),
       pngWriter_(options.outDir, options.every),
       mp4_(encodeMp4 ? std::make_unique<Mp4Encoder>(options.mp4, options.width, options.height, options.fps)
                      : nullptr),
@@ -63,6 +65,7 @@ void RenderSession::RenderFrame(int index) {
   const std::string onFrame = OnFrame(index);
   input_.Upload(source_->Read(index));
   void* instance = instance_.Id();
+  const auto start = std::chrono::steady_clock::now();
 
   // The --set values are the only changes, so they go out before the first frame.
   if (index == 0) {
@@ -95,6 +98,9 @@ void RenderSession::RenderFrame(int index) {
   process.HostFBO = host_.Name();
   plugin_.CallForSuccess(ffgl::FF_PROCESS_OPENGL, MixedPointer(&process), instance, onFrame);
   ThrowOnGLError("PROCESS_OPENGL left GL errors " + onFrame);
+  glFinish();
+  frameMilliseconds_.push_back(
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   CheckHostState(index);
   HandleParameterEvents(index);
 

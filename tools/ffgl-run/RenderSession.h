@@ -28,6 +28,10 @@ class RenderSession {
   // std::runtime_error naming the failed call and frame.
   void Run();
 
+  // Wall-clock milliseconds of each rendered frame as the host waits for it: from the first
+  // host call of the frame to glFinish after PROCESS_OPENGL (input upload and output excluded).
+  const std::vector<double>& FrameMilliseconds() const { return frameMilliseconds_; }
+
  private:
   void RenderFrame(int index);
   void CheckHostState(int index);
@@ -45,4 +49,5 @@ class RenderSession {
   HostFramebuffer host_;
   PluginInstance instance_;
   int stateChangedFrames_ = 0;
+  std::vector<double> frameMilliseconds_;
 };

@@ -12,8 +12,6 @@ namespace SyntheticClip {
 namespace {
 
 constexpr int64_t kSub = 16;           // canvas subpixels per pixel
-constexpr int kCrossingFrames = 60;    // frames to walk from one side to the other
-constexpr int kStrideFrames = 24;      // frames per full walk cycle (two steps)
 constexpr int64_t kLegLength = 470;    // hip to ankle, units
 constexpr int64_t kArmLength = 300;    // shoulder to hand, units
 constexpr int64_t kStrideReach = 170;  // largest forward or backward foot offset, units
@@ -114,6 +112,17 @@ class Canvas {
     });
   }
 
+  Box MatteBounds() const {
+    Box box{width_, height_, 0, 0};
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        if (!matte_[static_cast<size_t>(y) * width_ + x]) continue;
+        box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
+      }
+    }
+    return box.x0 < box.x1 ? box : Box{};
+  }
+
   std::vector<uint8_t> Finish(bool alphaMatte) {
     if (alphaMatte) {
       for (size_t i = 0; i < matte_.size(); ++i) {
@@ -184,30 +193,32 @@ void DrawBackground(Canvas& canvas) {
 
 Rgb Darker(Rgb c) { return {c.r * 3 / 4, c.g * 3 / 4, c.b * 3 / 4}; }
 
-void DrawFigure(Canvas& canvas, int index) {
+void DrawFigure(Canvas& canvas, int index, Pace pace) {
+  const int crossingFrames = CrossingFrames(pace);
+  const int strideFrames = StrideFrames(pace);
   const int width = canvas.Width(), height = canvas.Height();
   const int64_t scale = int64_t{height} * 55 / 100 * kSub;  // subpixels per 1000 units
-  const int t = ((index % (2 * kCrossingFrames)) + 2 * kCrossingFrames) % (2 * kCrossingFrames);
-  const int facing = t < kCrossingFrames ? 1 : -1;
-  const int step = t % kCrossingFrames;
+  const int t = ((index % (2 * crossingFrames)) + 2 * crossingFrames) % (2 * crossingFrames);
+  const int facing = t < crossingFrames ? 1 : -1;
+  const int step = t % crossingFrames;
   const int64_t margin = scale * 30 / 100;
   const int64_t span = int64_t{width} * kSub - 2 * margin;
-  const int64_t baseX = facing > 0 ? margin + span * step / kCrossingFrames
-                                   : int64_t{width} * kSub - margin - span * step / kCrossingFrames;
+  const int64_t baseX = facing > 0 ? margin + span * step / crossingFrames
+                                   : int64_t{width} * kSub - margin - span * step / crossingFrames;
   const int64_t groundY = int64_t{GroundY(height)} * kSub;
   auto at = [&](int64_t ux, int64_t uy) {
     return Point{baseX + facing * ux * scale / 1000, groundY - uy * scale / 1000};
   };
   auto units = [&](int64_t u) { return u * scale / 1000; };
 
-  const int phase = ((index % kStrideFrames) + kStrideFrames) % kStrideFrames;
-  const int64_t swing = Triangle(phase, kStrideFrames, kStrideReach);
+  const int phase = ((index % strideFrames) + strideFrames) % strideFrames;
+  const int64_t swing = Triangle(phase, strideFrames, kStrideReach);
   const int64_t hipY = ISqrt(kLegLength * kLegLength - swing * swing);
   // The leg moving forward lifts its foot most in the middle of its swing.
-  const int halfPhase = phase % (kStrideFrames / 2);
-  const int quarter = kStrideFrames / 4;
+  const int halfPhase = phase % (strideFrames / 2);
+  const int quarter = strideFrames / 4;
   const int64_t lift = 60 * (quarter - std::abs(halfPhase - quarter)) / quarter;
-  const bool nearSwings = phase < kStrideFrames / 2;
+  const bool nearSwings = phase < strideFrames / 2;
 
   const Rgb skin = {230, 178, 138}, shirt = {24, 140, 120}, stripe = {236, 228, 210};
   const Rgb denim = {46, 76, 168}, shoe = {40, 30, 24}, hair = {74, 44, 22}, eye = {20, 16, 16};
@@ -255,16 +266,30 @@ void DrawFigure(Canvas& canvas, int index) {
   arm(-swing * 6 / 10, shirt, skin);
 }
 
-}  // namespace
-
-std::vector<uint8_t> Frame(int index, int width, int height, bool alphaMatte) {
+void CheckSize(int width, int height) {
   if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize) {
     throw std::invalid_argument("synthetic clip size must be 1.." + std::to_string(kMaxSize));
   }
+}
+
+}  // namespace
+
+int CrossingFrames(Pace pace) { return pace == Pace::kFast ? 60 : 120; }
+int StrideFrames(Pace pace) { return pace == Pace::kFast ? 24 : 30; }
+
+std::vector<uint8_t> Frame(int index, int width, int height, bool alphaMatte, Pace pace) {
+  CheckSize(width, height);
   Canvas canvas(width, height);
   DrawBackground(canvas);
-  DrawFigure(canvas, index);
+  DrawFigure(canvas, index, pace);
   return canvas.Finish(alphaMatte);
+}
+
+Box FigureBox(int index, int width, int height, Pace pace) {
+  CheckSize(width, height);
+  Canvas canvas(width, height);
+  DrawFigure(canvas, index, pace);
+  return canvas.MatteBounds();
 }
 
 }  // namespace SyntheticClip

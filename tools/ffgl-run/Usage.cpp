@@ -23,12 +23,22 @@ void PrintUsage(std::FILE* stream) {
       "                      the render size and looped when shorter than the render\n"
       "  --alpha MODE        synthetic input alpha: opaque (default) or matte (the person's\n"
       "                      matte, background transparent)\n"
+      "  --pace PACE         synthetic walker: natural (default, one crossing in 4 s at 30 fps)\n"
+      "                      or fast (the first clip's pace, one crossing in 2 s)\n"
       "  --pad               allocate the input texture in multiples of 64 pixels\n"
       "  --set NAME=VALUE    set a parameter before the first frame (repeatable): a number,\n"
       "                      an option's name or index, or the text of text/file parameters\n"
       "  --out DIR           PNG output directory (default out/frames); files are\n"
-      "                      frame_00001.png, ... with straight alpha\n"
+      "                      frame_00001.png, ... with straight alpha; frames of an earlier\n"
+      "                      render there are removed first (other files stay)\n"
       "  --every K           write every K-th frame as PNG (default 1; 0 writes none)\n"
-      "  --mp4 FILE          also encode all frames to an H.264 MP4 (needs ffmpeg on PATH)\n",
+      "  --mp4 FILE          also encode all frames to an H.264 MP4 (needs ffmpeg on PATH);\n"
+      "                      its folder is created before the first frame\n"
+      "\n"
+      "render ends with one line: frames, size, mean and worst frame time (wall clock up to\n"
+      "glFinish), output paths.\n"
+      "\n"
+      "exit codes: 0 done, 1 the plug-in or the render failed, 2 wrong command line (unknown\n"
+      "option or parameter, value out of range, missing plug-in or input file)\n",
       stream);
 }

@@ -1,6 +1,8 @@
-// ffgl-run: a headless FFGL 2.x host. Dispatches the subcommands and reports failures.
+// ffgl-run: a headless FFGL 2.x host. Dispatches the subcommands and reports failures: exit code 2
+// for a wrong command line (std::invalid_argument), 1 for anything that fails while running.
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 #include "Commands.h"
 #include "Console.h"
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
     if (command == "render") return RunRender(rest);
     if (command == "gl-info") return RunGLInfo(rest);
     std::fprintf(stderr, "ffgl-run: unknown command '%s' (try: ffgl-run help)\n", command.c_str());
+    return 2;
+  } catch (const std::invalid_argument& error) {
+    status::Line(std::string("ffgl-run: ") + error.what());
     return 2;
   } catch (const std::exception& error) {
     status::Line(std::string("ffgl-run: ") + error.what());

@@ -1,0 +1,103 @@
+// Tracking benchmark: how well the call-outs stay on the walker of the synthetic clip. For each
+// walking pace and each parameter set it prints the share of frames whose head call-out centre
+// lies on the walker (and the same for the middle call-out), the first frame on him and the mean
+// distance from the head call-out to the top of his box. Prints figures and checks nothing.
+//
+//   qor-tracking-bench [--pace natural|fast] [--frames N] [--size WxH] [--set Name=value ...]
+//
+// Without --set it measures the defaults and the static-camera settings the README recommends;
+// with --set it measures only the set given.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "GLContext.h"
+#include "TrackingProbe.h"
+
+namespace {
+
+using trackingprobe::Setting;
+
+struct Named {
+  std::string label;
+  std::vector<Setting> settings;
+};
+
+// The static-camera settings of the README's tips.
+const std::vector<Setting> kStaticCamera = {
+    {"Blob_Smooth", 0.2f}, {"Motion_Decay", 0.7f}, {"Motion_Sens", 0.8f}, {"Threshold", 0.2f}};
+
+std::string Describe(const std::vector<Setting>& settings) {
+  if (settings.empty()) return "defaults";
+  std::string text;
+  for (const Setting& s : settings) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", s.value);
+    text += (text.empty() ? "" : " ") + s.name + "=" + value;
+  }
+  return text;
+}
+
+[[noreturn]] void Usage(const std::string& problem) {
+  std::fprintf(stderr,
+               "qor-tracking-bench: %s\n"
+               "usage: qor-tracking-bench [--pace natural|fast] [--frames N] [--size WxH] [--set Name=value ...]\n",
+               problem.c_str());
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<SyntheticClip::Pace> paces = {SyntheticClip::Pace::kNatural, SyntheticClip::Pace::kFast};
+  int frames = 240, width = 480, height = 270;
+  std::vector<Setting> custom;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) Usage("'" + arg + "' needs a value");
+    const std::string value = argv[++i];
+    const std::string bad = "bad argument '" + arg + " " + value + "'";
+    if (arg == "--pace") {
+      if (value != "natural" && value != "fast") Usage(bad);
+      paces = {value == "fast" ? SyntheticClip::Pace::kFast : SyntheticClip::Pace::kNatural};
+    } else if (arg == "--frames") {
+      frames = std::atoi(value.c_str());
+      if (frames <= 0) Usage(bad);
+    } else if (arg == "--size") {
+      if (std::sscanf(value.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) Usage(bad);
+    } else if (arg == "--set") {
+      const size_t equals = value.find('=');
+      if (equals == std::string::npos) Usage(bad);
+      custom.push_back({value.substr(0, equals), std::strtof(value.c_str() + equals + 1, nullptr)});
+    } else {
+      Usage(bad);
+    }
+  }
+  std::vector<Named> sets;
+  if (custom.empty()) {
+    sets.push_back({"defaults", {}});
+    sets.push_back({"static camera", kStaticCamera});
+  } else {
+    sets.push_back({"custom", custom});
+  }
+  try {
+    const auto context = GLContext::CreateHeadless();
+    std::printf("tracking: head call-out centre on the walker, %d frames at %dx%d, 30 fps\n", frames, width, height);
+    for (const SyntheticClip::Pace pace : paces) {
+      const trackingprobe::Clip clip = trackingprobe::SyntheticWalker(width, height, frames, 30.0, pace);
+      for (const Named& set : sets) {
+        const trackingprobe::Result r = trackingprobe::Measure(clip, set.settings);
+        std::printf("  %-30s %-14s head on subject %5.1f%%  middle %5.1f%%  first on frame %3d  mean head offset %5.1f px  (%s)\n",
+                    clip.name.c_str(), set.label.c_str(), 100.0 * r.HeadShare(), 100.0 * r.MiddleShare(),
+                    r.firstHeadOn + 1, r.meanHeadDistancePx, Describe(set.settings).c_str());
+        std::fflush(stdout);
+      }
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "qor-tracking-bench: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,65 @@
+// Main program variants.
+#include "MainProgramVariants.h"
+
+namespace fx {
+
+namespace {
+// A switch is on while its parameter is above this.
+constexpr float kSwitchOn = 0.001f;
+}  // namespace
+
+void MainProgramVariants::AddSwitch(std::string macro, std::string parameter) {
+  if (int(switches_.size()) < kMaxSwitches) switches_.push_back({std::move(macro), std::move(parameter)});
+}
+
+std::string MainProgramVariants::Prefix(int pass, unsigned on) const {
+  std::string text = "#define FX_PASS " + std::to_string(pass) + "\n";
+  for (size_t i = 0; i < switches_.size(); ++i)
+    text += "#define " + switches_[i].macro + ((on >> i) & 1u ? " 1\n" : " 0\n");
+  return text;
+}
+
+bool MainProgramVariants::Compile(const std::string& vertex,
+                                  const std::function<std::string(const std::string&)>& build,
+                                  const std::string& mainText, ffglex::Shader& kitProgram) {
+  Release();
+  const int firstPass = split_ ? kBackgroundPass : kWholePass;
+  const int lastPass = split_ ? kOverlayPass : kWholePass;
+  programs_.assign(Index(lastPass, AllOn()) + 1, nullptr);
+  owned_.resize(programs_.size());
+  for (int pass = firstPass; pass <= lastPass; ++pass) {
+    for (unsigned on = 0; on <= AllOn(); ++on) {
+      const size_t i = Index(pass, on);
+      if (pass == lastPass && on == AllOn()) {
+        programs_[i] = &kitProgram;
+        continue;
+      }
+      owned_[i] = std::make_unique<ffglex::Shader>();
+      if (!owned_[i]->Compile(vertex, build(Prefix(pass, on) + mainText))) {
+        Release();
+        return false;
+      }
+      programs_[i] = owned_[i].get();
+    }
+  }
+  return true;
+}
+
+void MainProgramVariants::Release() {
+  for (auto& program : owned_)
+    if (program) program->Release();
+  owned_.clear();
+  programs_.clear();
+}
+
+std::vector<ffglex::Shader*> MainProgramVariants::Select(
+    const std::function<float(const std::string&)>& value) const {
+  unsigned on = 0;
+  for (size_t i = 0; i < switches_.size(); ++i)
+    if (value(switches_[i].parameter) > kSwitchOn) on |= 1u << i;
+  if (programs_.empty()) return {};
+  if (!split_) return {programs_[Index(kWholePass, on)]};
+  return {programs_[Index(kBackgroundPass, on)], programs_[Index(kOverlayPass, on)]};
+}
+
+}  // namespace fx

@@ -1,0 +1,66 @@
+// The main program's variants. On a software rasteriser every branch of a fragment program is
+// paid by every pixel, whether it is taken or not, so a feature that is off must not be in the
+// program at all. An effect's main program therefore exists once per combination of its feature
+// switches (a switch is on while its parameter is above 0.001), and, for an effect that splits
+// its frame, as a background program (the picture where no overlay is drawn, over every pixel)
+// and an overlay program (everything, only where the effect's overlays may reach; other pixels
+// are discarded, which the rasteriser skips in blocks). All variants are built at GL
+// initialisation through the program cache, so a parameter change never compiles anything.
+//   --- constructor time: AddSwitch(macro, parameter), EnableSplit()
+//   --- Prefix(pass, switches): the #define lines that select a variant in the assembled text
+//   --- Compile(...) in Init; Select(...) every frame; Release() in Clean
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Shader.h"
+
+namespace fx {
+
+// Values of the FX_PASS macro of the main program.
+enum MainPass : int { kWholePass = 0, kBackgroundPass = 1, kOverlayPass = 2 };
+
+class MainProgramVariants {
+ public:
+  static constexpr int kMaxSwitches = 3;
+
+  void AddSwitch(std::string macro, std::string parameter);
+  void EnableSplit() { split_ = true; }
+  bool Split() const { return split_; }
+  int SwitchCount() const { return int(switches_.size()); }
+
+  // The lines that select pass `pass` with the switches whose bits are set in `on`.
+  std::string Prefix(int pass, unsigned on) const;
+  // The variant the kit builds as its own main program: every switch on, the whole frame (or the
+  // overlay pass of a split frame).
+  std::string KitPrefix() const { return Prefix(split_ ? kOverlayPass : kWholePass, AllOn()); }
+
+  // Builds every other variant from `mainText` with the kit's text builder; `kitProgram` is the
+  // kit's main program, already built. False on the first failure.
+  bool Compile(const std::string& vertex, const std::function<std::string(const std::string&)>& build,
+               const std::string& mainText, ffglex::Shader& kitProgram);
+  void Release();
+
+  // The programs of this frame, in drawing order (one, or background then overlay), for the
+  // switches that `value` (a parameter's value by name) turns on.
+  std::vector<ffglex::Shader*> Select(const std::function<float(const std::string&)>& value) const;
+
+ private:
+  struct Switch {
+    std::string macro;
+    std::string parameter;
+  };
+  unsigned AllOn() const { return (1u << switches_.size()) - 1u; }
+  size_t Index(int pass, unsigned on) const { return size_t(pass) * (size_t(AllOn()) + 1) + on; }
+
+  std::vector<Switch> switches_;
+  bool split_ = false;
+  // Indexed by Index(pass, switches); the kit's variant points at the kit's program.
+  std::vector<std::unique_ptr<ffglex::Shader>> owned_;
+  std::vector<ffglex::Shader*> programs_;
+};
+
+}  // namespace fx

@@ -1,0 +1,31 @@
+// Texture units of the main pass, shared by the PRE and STATE passes for the same textures. The
+// host's input is always read on unit 0 (the one unit whose sampler binding the frame resets);
+// the units a default frame needs come first, so a frame touches as few of the host's units as it
+// can (each one touched is read once and put back).
+#pragma once
+
+#include <GL/glew.h>
+
+namespace fx {
+
+constexpr GLuint kInputUnit = 0;
+constexpr GLuint kMaskUnit = 1;
+constexpr GLuint kBrandAtlasUnit = 2;
+constexpr GLuint kBrandLogoUnit = 3;
+constexpr GLuint kPhysUnit = 4;
+constexpr GLuint kMotionUnit = 5;
+constexpr GLuint kRevealUnit = 6;
+constexpr GLuint kPreUnit = 7;
+constexpr GLuint kStateUnit = 8;
+constexpr GLuint kEchoUnit = 9;  // echoTex0; echoTex1..3 follow
+constexpr GLuint kInertiaUnit = 13;
+
+// The debris passes, which run after the main pass has released its units: each binds its inputs
+// from unit 0 up, so a debris frame touches units 0-9 only.
+constexpr GLuint kDebrisEffectUnit = 0;  // fxTex, the main pass's output
+constexpr GLuint kDebrisAtlasUnit = 1;   // the piece atlas (the atlas pass: the previous one)
+constexpr GLuint kDebrisStateUnit = 2;   // s0Tex..s3Tex on units 2..5
+constexpr GLuint kDebrisFieldUnit = 6;   // simulation: maskField, physField, motionField on 6..8
+constexpr GLuint kDebrisLayerUnit = 6;   // composite: front, back, front glow, back glow on 6..9
+
+}  // namespace fx

@@ -1,0 +1,41 @@
+// Reads of our own textures computed from the texels alone: linear filtering and clamping to the
+// edge (the settings every target of ours has) done here with texelFetch, so a sampler object the
+// host left bound on one of our units cannot change what a pass reads, and no sampler binding has
+// to be read back and restored for them. The host's input texture is read with its own settings,
+// on a unit whose sampler binding is taken care of. On a software rasteriser this costs the same
+// as a filtered fetch.
+
+// The texel at p, clamped to the edge of level `lod`.
+vec4 fxTexel(sampler2D t, ivec2 p, int lod) {
+  ivec2 last = textureSize(t, lod) - 1;
+  return texelFetch(t, clamp(p, ivec2(0), last), lod);
+}
+
+// Bilinear sample of level `lod` at uv (0..1 over the texture), clamped to the edge.
+vec4 fxSampleLevel(sampler2D t, vec2 uv, int lod) {
+  ivec2 size = textureSize(t, lod);
+  vec2 q = uv * vec2(size) - 0.5;
+  vec2 base = floor(q);
+  vec2 f = q - base;
+  ivec2 i0 = ivec2(base);
+  ivec2 last = size - 1;
+  ivec2 a = clamp(i0, ivec2(0), last);
+  ivec2 b = clamp(i0 + 1, ivec2(0), last);
+  vec4 s00 = texelFetch(t, a, lod);
+  vec4 s10 = texelFetch(t, ivec2(b.x, a.y), lod);
+  vec4 s01 = texelFetch(t, ivec2(a.x, b.y), lod);
+  vec4 s11 = texelFetch(t, b, lod);
+  return mix(mix(s00, s10, f.x), mix(s01, s11, f.x), f.y);
+}
+
+vec4 fxSample(sampler2D t, vec2 uv) { return fxSampleLevel(t, uv, 0); }
+
+// Trilinear sample at level `lod` of a texture with a full mip chain.
+vec4 fxSampleLod(sampler2D t, vec2 uv, float lod) {
+  ivec2 size = textureSize(t, 0);
+  float top = floor(log2(float(max(size.x, size.y))));
+  float l = clamp(lod, 0.0, top);
+  int l0 = int(floor(l));
+  int l1 = min(l0 + 1, int(top));
+  return mix(fxSampleLevel(t, uv, l0), fxSampleLevel(t, uv, l1), l - float(l0));
+}
