@@ -171,8 +171,9 @@ void BenchStage(int width, int height, int frames) {
   quad.Release();
 }
 
-// Whole plug-in frames over the synthetic clip, with "Sand Dust" at Debris 1 and with "None",
-// against the one-pass copy, interleaved.
+// Whole plug-in frames over the synthetic clip with the walker's matte in alpha and the "Person"
+// scope (the outline pieces break off), with "Sand Dust" at Debris 1 and with "None", against the
+// one-pass copy, interleaved.
 void BenchPlugin(const std::string& path, int width, int height, int frames) {
   LoadedPlugin plugin(path);
   InputTexture input(width, height, false);
@@ -180,9 +181,11 @@ void BenchPlugin(const std::string& path, int width, int height, int frames) {
   const CopyPass copy;
   const auto& parameters = plugin.Description().parameters;
   TimedInstance none(plugin, width, height), sand(plugin, width, height);
-  for (const char* setting : {"Material=Sand Dust", "Debris=1"}) sand.Set(ParseParameterSetting(parameters, setting));
+  none.Set(ParseParameterSetting(parameters, "Scope=Person"));
+  for (const char* setting : {"Scope=Person", "Material=Sand Dust", "Debris=1"})
+    sand.Set(ParseParameterSetting(parameters, setting));
   auto frame = [&](TimedInstance& instance) {
-    input.Upload(SyntheticClip::Frame(instance.Frames(), width, height, false));
+    input.Upload(SyntheticClip::Frame(instance.Frames(), width, height, true));
     return instance.Render(input, host).wallMs;
   };
   for (int f = 0; f < kWarmUpFrames / 4; ++f) {
@@ -196,7 +199,8 @@ void BenchPlugin(const std::string& path, int width, int height, int frames) {
     copyMs.push_back(TimeCopy(copy, input, host, width, height).wallMs);
   }
   const Spread n = Summarise(noneMs), s = Summarise(sandMs), c = Summarise(copyMs);
-  std::printf("plug-in frames at %dx%d over the synthetic clip, wall-clock ms to glFinish, median (p25-p75)\n",
+  std::printf("plug-in frames at %dx%d over the matted synthetic clip, \"Person\" scope, wall-clock ms to "
+              "glFinish, median (p25-p75)\n",
               width, height);
   std::printf("  one-pass copy                     %8.2f (%.2f-%.2f)\n", c.median, c.p25, c.p75);
   std::printf("  Material \"None\"                   %8.2f (%.2f-%.2f)   %.1f x copy\n", n.median, n.p25, n.p75,
