@@ -146,7 +146,7 @@ void PrintByName(const Tallies& t, const std::string& size) {
 
 // The frame column repeats the plug-in's median from the timed frames (no glFinish between stages).
 void PrintStages(const std::string& benchmark, const std::string& plugin, const std::vector<ChosenSet>& sets,
-                 const std::vector<Row>& rows) {
+                 const std::vector<Row>& rows, bool quick) {
   std::printf(
       "\nstages, FX_PASS_TIMES=wall (each stage closed with glFinish), ms per frame over 30 steady frames\n");
   std::printf("%-10s %-12s %8s %8s %6s %6s %6s %8s %6s %7s %8s %8s\n", "size", "set", "stab", "fields",
@@ -154,7 +154,7 @@ void PrintStages(const std::string& benchmark, const std::string& plugin, const 
   for (size_t si = 0; si < std::size(kSizes); ++si) {
     for (size_t k = 0; k < sets.size(); ++k) {
       // Every set at 1920x1080, the defaults at the other sizes.
-      if (!sets[k].skipped.empty() || (si != kCountedSize && k != 0)) continue;
+      if (!sets[k].skipped.empty() || (si != kCountedSize && (k != 0 || quick))) continue;
       const SizePlan& plan = kSizes[si];
       const StageTimes t = MeasureStages(benchmark, plugin, plan.width, plan.height, int(k));
       const std::string size = SizeText(plan.width, plan.height);
@@ -174,7 +174,8 @@ void PrintStages(const std::string& benchmark, const std::string& plugin, const 
   }
 }
 
-int Run(const std::string& effectPath, const std::string& passThroughPath) {
+// quick: only 1920x1080 with the defaults, for a figure between two changes.
+int Run(const std::string& effectPath, const std::string& passThroughPath, bool quick) {
   auto context = GLContext::CreateHeadless();
   std::printf("renderer: %s, %ld CPUs\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               sysconf(_SC_NPROCESSORS_ONLN));
@@ -183,7 +184,8 @@ int Run(const std::string& effectPath, const std::string& passThroughPath) {
   LoadedPlugin effect(effectPath), passThrough(passThroughPath);
   std::printf("plug-in %s against a one-pass copy and %s\n", effect.Name().c_str(),
               passThrough.Name().c_str());
-  const std::vector<ChosenSet> sets = ChooseParameterSets(effect);
+  std::vector<ChosenSet> sets = ChooseParameterSets(effect);
+  if (quick) sets.resize(1);
   std::printf("parameter sets:\n");
   for (const ChosenSet& s : sets)
     std::printf("  %-16s %s\n", s.label.c_str(), s.skipped.empty() ? "" : ("skipped: " + s.skipped).c_str());
@@ -193,11 +195,12 @@ int Run(const std::string& effectPath, const std::string& passThroughPath) {
   std::vector<Row> rows;
   Tallies tallies;
   for (size_t si = 0; si < std::size(kSizes); ++si) {
+    if (quick && si != kCountedSize) continue;
     MeasureSize(kSizes[si], effect, passThrough, copy, sets, rows, si == kCountedSize ? &tallies : nullptr);
   }
   PrintRows(rows);
   PrintByName(tallies, SizeText(kSizes[kCountedSize].width, kSizes[kCountedSize].height));
-  PrintStages("/proc/self/exe", effectPath, sets, rows);
+  PrintStages("/proc/self/exe", effectPath, sets, rows, quick);
   return 0;
 }
 
@@ -208,11 +211,12 @@ int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "--stages") == 0) {
       return RenderStageFrames(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     }
-    if (argc != 3) {
-      std::fprintf(stderr, "usage: qor-frame-bench <effect plug-in> <pass-through plug-in>\n");
+    const bool quick = argc == 4 && std::strcmp(argv[1], "--quick") == 0;
+    if (argc != 3 && !quick) {
+      std::fprintf(stderr, "usage: qor-frame-bench [--quick] <effect plug-in> <pass-through plug-in>\n");
       return 2;
     }
-    return Run(argv[1], argv[2]);
+    return Run(argv[argc - 2], argv[argc - 1], quick);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qor-frame-bench: %s\n", e.what());
     return 1;

@@ -15,6 +15,7 @@
 
 namespace fxsrc {
 extern const char blit[];
+extern const char main_vertex[];
 }
 
 namespace fx {
@@ -80,7 +81,7 @@ void FXBase::SetupEffect(const std::string& effectCode, bool make3D, int default
   AddParam(ParamRange::Create("Edge_Smooth", 0.8f, {0.0f, 1.0f}));
   AddParam(ParamRange::Create("Inertia", 1.0f, {0.0f, 2.0f}));
   AddParam(ParamOption::Create("Scope", {"Full Frame", "Person"}, scopePreset == 2 ? 0 : 1));
-  AddParam(ParamOption::Create("Mask_Source", {"Alpha (QorAlpha)", "Luma Key"},
+  AddParam(ParamOption::Create("Mask_Source", {"Alpha (QorAlpha)", "Luma Key", "Background"},
                                scopePreset == 1 ? 1 : 0));
   AddParam(ParamRange::Create("Luma_Key", 0.12f, {0.0f, 1.0f}));
   AddParam(ParamOption::Create("Render_Scale", {"Auto", "Full", "75%", "50%"}, 0));
@@ -193,7 +194,7 @@ void FXBase::RunFieldsStage(const FrameContext& ctx) {
   const auto scope = GetParam("Scope");
   const float frameStep = physics_.CurrentFrameStep();
   MaskSettings mask;
-  mask.maskMode = scope && scope->GetValue() < 0.5f ? 2.0f : ParamValue("Mask_Source", 0.0f);
+  mask.maskMode = MaskModeFor(scope && scope->GetValue() < 0.5f, ParamValue("Mask_Source", 0.0f));
   mask.lumaKey = ParamValue("Luma_Key", 0.12f);
   mask.edgeSmooth = ParamValue("Edge_Smooth", 0.8f);
   fields_.RunMask(quad, ctx.input, ctx.maxU, ctx.maxV, mask, frameStep);
@@ -311,7 +312,20 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   }
   const float beatClock = beat_.Advance(GetBarPhase());
 
-  for (ffglex::Shader* program : programs) {
+  // A split frame draws its overlay pass over the tiles its tile program marks, when the mask can
+  // be had; else over the whole target, discarding what lies away from the overlays.
+  enum class Draw { kQuad, kTileMask, kTiles };
+  std::vector<std::pair<ffglex::Shader*, Draw>> draws;
+  ffglex::Shader* tileProgram = variants_.TileProgram();
+  const int targetWidth = target != MainTarget::kHost ? ctx.scaledWidth : ctx.viewport[2];
+  const int targetHeight = target != MainTarget::kHost ? ctx.scaledHeight : ctx.viewport[3];
+  if (programs.size() == 2 && tileProgram && overlayTiles_.Prepare(targetWidth, targetHeight)) {
+    draws = {{programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}, {programs[1], Draw::kTiles}};
+  } else {
+    for (ffglex::Shader* program : programs) draws.push_back({program, Draw::kQuad});
+  }
+
+  for (const auto& [program, how] : draws) {
     mainProgram_ = program;
     program->Use();
     // The kit sent its uniforms to its own program; the other variants get them here.
@@ -343,7 +357,7 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
       program->Set("echoCount", echoes ? history_.count : 0);
     }
     if (brandFlag_) {
-      if (program == programs.front()) {
+      if (program == draws.front().first) {
         BeginBrandPass(program->GetGLID());
       } else {
         RepeatBrandPass(program->GetGLID());
@@ -352,12 +366,38 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
     SendEffectUniforms();
     // fxTex reaches the host as drawn, so its colour is kept within alpha while debris runs.
     if (target == MainTarget::kDebris) program->Set("fxDebrisTarget", 1.0f);
-    quad.Draw();
+    if (how == Draw::kTileMask) {
+      const GLuint mainTarget = ffglex::glstate::DrawFramebuffer();
+      GLint viewport[4];
+      ffglex::glstate::GetViewport(viewport);
+      overlayTiles_.DrawMask(quad, *program);
+      ffglex::glstate::BindDrawFramebuffer(mainTarget);
+      ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    } else if (how == Draw::kTiles) {
+      overlayTiles_.DrawTiles(*program, TileMaskUnit(*program));
+    } else {
+      quad.Draw();
+    }
     if (target == MainTarget::kDebris) program->Set("fxDebrisTarget", 0.0f);
   }
   AfterEffectDraw();
   if (brandFlag_) EndBrandPass();
   mainProgram_ = &shader;
+}
+
+const std::string& FXBase::VertexProgram() const {
+  static const std::string text = fxsrc::main_vertex;
+  return text;
+}
+
+GLuint FXBase::TileMaskUnit(ffglex::Shader& overlay) const {
+  // The units a default frame binds come first.
+  const std::pair<const char*, GLuint> candidates[] = {
+      {"maskField", kMaskUnit}, {"brandLogo", kBrandLogoUnit}, {"brandTex", kBrandAtlasUnit},
+      {"physField", kPhysUnit}, {"motionField", kMotionUnit}, {"revealField", kRevealUnit}};
+  for (const auto& [sampler, unit] : candidates)
+    if (overlay.Location(sampler) < 0) return unit;
+  return kSpareUnit;
 }
 
 void FXBase::BlitScaledTarget(const FrameContext& ctx) {
@@ -431,6 +471,7 @@ void FXBase::Clean() {
   blitProgram_.Release();
   blitLatch_ = false;
   scaledMain_.Release();
+  overlayTiles_.Release();
   debris_.Release();
   fieldSize_ = TargetSize{};
   perfLog_.Release();

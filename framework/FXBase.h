@@ -20,6 +20,7 @@
 #include "HistoryStage.h"
 #include "MainProgramVariants.h"
 #include "OptionalPassSettings.h"
+#include "OverlayTiles.h"
 #include "PassDraw.h"
 #include "PhysicsStage.h"
 #include "PreStage.h"
@@ -36,6 +37,8 @@ class FXBase : public ffglqs::Effect {
   uint32_t Init() override;
   uint32_t Render(ffgl::ProcessOpenGLStruct* frame) override;
   void Clean() override;
+  // The quad's vertices, or the overlay pass's tiles (OverlayTiles.h).
+  const std::string& VertexProgram() const override;
 
   // Hooks, in slot order; empty here.
   virtual void SendEffectUniforms() {}
@@ -97,8 +100,9 @@ class FXBase : public ffglqs::Effect {
   // Main program variants (MainProgramVariants.h), declared before SetupEffect. A switch: the body
   // compiles its feature only `#if macro`, and the variant with the macro 0 draws while the
   // parameter is at or below 0.001. The split: the body draws its overlays only `#if FX_PASS !=
-  // 1` and defines `bool fxOverlayNearby(vec2 uv)`, true wherever an overlay may have ink; the
-  // frame is then drawn by a background pass over every pixel and an overlay pass near overlays.
+  // 1` and defines `bool fxOverlayNearby(vec2 uv, float reach)`, true wherever an overlay may have
+  // ink within `reach` (P units) of uv; the frame is then drawn by a background pass over every
+  // pixel and an overlay pass over the tiles near overlays.
   void AddVariantSwitch(std::string macro, std::string parameter) {
     variants_.AddSwitch(std::move(macro), std::move(parameter));
   }
@@ -135,6 +139,9 @@ class FXBase : public ffglqs::Effect {
   // as found.
   MainTarget ChooseMainTarget(const FrameContext& ctx, const DebrisParams& debris);
   void DrawMainPass(const FrameContext& ctx, MainTarget target);
+  // The unit the overlay pass reads its tile mask on: one the frame already uses whose texture
+  // `overlay` does not read, so no further unit of the host's is touched.
+  GLuint TileMaskUnit(ffglex::Shader& overlay) const;
   void BlitScaledTarget(const FrameContext& ctx);
   void RunDebrisStage(const FrameContext& ctx, const DebrisParams& debris);
 
@@ -165,6 +172,7 @@ class FXBase : public ffglqs::Effect {
   ffglex::Shader blitProgram_;
   bool blitLatch_ = false;
   SharedTargetHolder scaledMain_;
+  OverlayTiles overlayTiles_;
   DebrisStage debris_;
   TargetSize fieldSize_;
   FramePerfLog perfLog_;

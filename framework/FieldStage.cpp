@@ -2,9 +2,12 @@
 #include "FieldStage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "PassDraw.h"
 #include "ScopedBindings.h"
+#include "TextureUnits.h"
 
 namespace fxsrc {
 extern const char mask_field[];
@@ -16,6 +19,15 @@ extern const char motion_field[];
 namespace fx {
 
 using ffglex::ScopedSamplerActivation;
+
+float MaskModeFor(bool fullFrameScope, float maskSource) {
+  if (fullFrameScope) return float(kMaskFullFrame);
+  // Nearest whole number; NaN and values far outside the list read as an index beyond it.
+  const float rounded = std::trunc(maskSource + 0.5f);
+  if (rounded == 1.0f) return float(kMaskLumaKey);
+  if (rounded == 2.0f) return float(kMaskBackground);
+  return float(kMaskAlpha);
+}
 
 bool FieldStage::CompileFieldPrograms(bool motionField) {
   return CompilePass(maskProgram_, fxsrc::mask_field) && CompilePass(blurProgram_, fxsrc::field_blur) &&
@@ -51,10 +63,22 @@ bool FieldStage::Allocate(TargetSize size, bool motionField) {
 void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV,
                          const MaskSettings& s, float frameStep) {
   const float texelX = 1.0f / float(size_.width), texelY = 1.0f / float(size_.height);
+  // The model exists only while its mode is in use; leaving the mode forgets it.
+  const bool background = int(s.maskMode + 0.5f) == kMaskBackground;
+  if (!background) background_.ReleaseTargets();
+  const bool bgReady = background && background_.Run(quad, input, maxU, maxV, size_, s.lumaKey, frameStep);
   {
-    ScopedSamplerActivation in(0, input);
+    ScopedSamplerActivation in(kInputUnit, input);
+    std::optional<ScopedSamplerActivation> bgSample, bgState;
+    if (bgReady) {
+      bgSample.emplace(kPassUnit, background_.SampleTexture());
+      bgState.emplace(kPassUnit + 1, background_.StateTexture());
+    }
     maskProgram_.Use();
-    maskProgram_.Set("inputTexture", 0);
+    maskProgram_.Set("bgSample", int(kPassUnit));
+    maskProgram_.Set("bgState", int(kPassUnit + 1));
+    maskProgram_.Set("bgReady", bgReady ? 1.0f : 0.0f);
+    maskProgram_.Set("inputTexture", int(kInputUnit));
     maskProgram_.Set("maxUV", maxU, maxV);
     maskProgram_.Set("fieldTexel", texelX, texelY);
     maskProgram_.Set("maskMode", s.maskMode);
@@ -65,13 +89,13 @@ void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float max
   blurProgram_.Set("src", 0);
   {
     ScopedSamplerActivation src(0, raw_.GetTextureID());
-    blurProgram_.Set("dir", texelX, 0.0f);
+    blurProgram_.Set("dir", 1.0f, 0.0f);
     blurProgram_.Set("passIndex", 0);
     DrawInto(scratch_, quad);
   }
   {
     ScopedSamplerActivation src(0, scratch_.GetTextureID());
-    blurProgram_.Set("dir", 0.0f, texelY);
+    blurProgram_.Set("dir", 0.0f, 1.0f);
     blurProgram_.Set("passIndex", 1);
     DrawInto(raw_, quad);
   }
@@ -110,6 +134,7 @@ void FieldStage::RunMotion(const ffglex::ScreenQuad& quad, GLuint input, float m
 }
 
 void FieldStage::ReleaseTargets() {
+  background_.ReleaseTargets();
   raw_.Release();
   scratch_.Release();
   maskField_.Release();
@@ -122,6 +147,7 @@ void FieldStage::Release() {
   blurProgram_.Release();
   smoothProgram_.Release();
   motionProgram_.Release();
+  background_.Release();
   ReleaseTargets();
 }
 

@@ -1,8 +1,9 @@
-// Mask and motion fields at field resolution (the field size of FrameGeometry): the mask pass, the two
-// separable blur passes, temporal smoothing into the published maskField pair, and the
-// motion field pair.
+// Mask and motion fields at field resolution (the field size of FrameGeometry): the mask pass (in
+// the "Background" mode after the learned background model), the two separable blur passes,
+// temporal smoothing into the published maskField pair, and the motion field pair.
 #pragma once
 
+#include "BackgroundModel.h"
 #include "FrameGeometry.h"
 #include "RenderTarget.h"
 #include "ScreenQuad.h"
@@ -11,9 +12,19 @@
 
 namespace fx {
 
+// Mask modes of the mask pass.
+constexpr int kMaskAlpha = 0;
+constexpr int kMaskLumaKey = 1;
+constexpr int kMaskFullFrame = 2;
+constexpr int kMaskBackground = 3;
+
+// The mask mode: "Full Frame" scope gives full frame; else the `Mask_Source` option: "Alpha
+// (QorAlpha)" (0), "Luma Key" (1), "Background" (2); any other value reads the alpha.
+float MaskModeFor(bool fullFrameScope, float maskSource);
+
 struct MaskSettings {
-  float maskMode;  // 0 alpha, 1 luma key, 2 full frame
-  float lumaKey;
+  float maskMode;  // one of the mask modes above
+  float lumaKey;   // luma threshold, or the background distance threshold
   float edgeSmooth;
 };
 
@@ -49,6 +60,7 @@ class FieldStage {
   ffglex::Shader maskProgram_, blurProgram_, smoothProgram_, motionProgram_;
   ffglex::RenderTarget raw_, scratch_;
   TargetPair maskField_, motionField_;
+  BackgroundModel background_;
   TargetSize size_;
   int maskWarm_ = 0;
   int motionWarm_ = 0;

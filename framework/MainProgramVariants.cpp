@@ -42,6 +42,13 @@ bool MainProgramVariants::Compile(const std::string& vertex,
       programs_[i] = owned_[i].get();
     }
   }
+  if (split_) {
+    tileProgram_ = std::make_unique<ffglex::Shader>();
+    if (!tileProgram_->Compile(vertex, build(Prefix(kTilePass, 0) + mainText))) {
+      Release();
+      return false;
+    }
+  }
   return true;
 }
 
@@ -50,6 +57,8 @@ void MainProgramVariants::Release() {
     if (program) program->Release();
   owned_.clear();
   programs_.clear();
+  if (tileProgram_) tileProgram_->Release();
+  tileProgram_.reset();
 }
 
 std::vector<ffglex::Shader*> MainProgramVariants::Select(

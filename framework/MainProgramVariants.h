@@ -4,7 +4,7 @@
 // switches (a switch is on while its parameter is above 0.001), and, for an effect that splits
 // its frame, as a background program (the picture where no overlay is drawn, over every pixel)
 // and an overlay program (everything, only where the effect's overlays may reach; other pixels
-// are discarded, which the rasteriser skips in blocks). All variants are built at GL
+// are discarded), drawn over the tiles that a tile program (one per split effect) marks. All variants are built at GL
 // initialisation through the program cache, so a parameter change never compiles anything.
 //   --- constructor time: AddSwitch(macro, parameter), EnableSplit()
 //   --- Prefix(pass, switches): the #define lines that select a variant in the assembled text
@@ -21,7 +21,7 @@
 namespace fx {
 
 // Values of the FX_PASS macro of the main program.
-enum MainPass : int { kWholePass = 0, kBackgroundPass = 1, kOverlayPass = 2 };
+enum MainPass : int { kWholePass = 0, kBackgroundPass = 1, kOverlayPass = 2, kTilePass = 3 };
 
 class MainProgramVariants {
  public:
@@ -44,6 +44,9 @@ class MainProgramVariants {
                const std::string& mainText, ffglex::Shader& kitProgram);
   void Release();
 
+  // The tile program of a split effect (null otherwise): marks the tiles its overlays may reach.
+  ffglex::Shader* TileProgram() const { return tileProgram_.get(); }
+
   // The programs of this frame, in drawing order (one, or background then overlay), for the
   // switches that `value` (a parameter's value by name) turns on.
   std::vector<ffglex::Shader*> Select(const std::function<float(const std::string&)>& value) const;
@@ -61,6 +64,7 @@ class MainProgramVariants {
   // Indexed by Index(pass, switches); the kit's variant points at the kit's program.
   std::vector<std::unique_ptr<ffglex::Shader>> owned_;
   std::vector<ffglex::Shader*> programs_;
+  std::unique_ptr<ffglex::Shader> tileProgram_;
 };
 
 }  // namespace fx

@@ -19,6 +19,14 @@ constexpr GLuint kPreUnit = 7;
 constexpr GLuint kStateUnit = 8;
 constexpr GLuint kEchoUnit = 9;  // echoTex0; echoTex1..3 follow
 constexpr GLuint kInertiaUnit = 13;
+// The overlay pass's tile mask, when its program reads every unit the frame already uses.
+constexpr GLuint kSpareUnit = 14;
+
+// The passes before the main pass read the input on kInputUnit and their own textures on
+// kPassUnit and the two units after it: units a default frame touches anyway, so those passes
+// touch no further unit of the host.
+constexpr GLuint kPassUnit = 1;
+static_assert(kPassUnit + 2 <= kBrandLogoUnit, "pass units beyond those of a default frame");
 
 // The debris passes, which run after the main pass has released its units: each binds its inputs
 // from unit 0 up, so a debris frame touches units 0-9 only.

@@ -18,9 +18,11 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-# Both clips come from fixed cameras: the README's static-camera settings keep the call-outs on
-# the walker instead of on the motion trail behind him.
+# Both clips come from fixed cameras. The synthetic one uses the README's static-camera settings,
+# which keep the call-outs on the walker instead of on the motion trail behind him; the real one
+# the learned background, which follows the people over that clip best.
 static_camera=(--set Blob_Smooth=0.2 --set Motion_Decay=0.7 --set Motion_Sens=0.8 --set Threshold=0.2)
+learned_background=(--set Scope=Person --set Mask_Source=Background --set Blob_Smooth=0.2)
 
 bash scripts/setup.sh
 bash scripts/build.sh linux-release
@@ -28,7 +30,7 @@ if [ "$real" = 1 ]; then
   # vtest.avi: 768x576 at 10 frames per second; 150 frames are 15 seconds of walkers.
   dir=out/vtest
   build/release/ffgl-run render build/release/Qor_PinpointBox.so --input .cache/vtest.avi \
-    --size 768x576 --frames 150 --fps 10 "${static_camera[@]}" --out $dir/frames \
+    --size 768x576 --frames 150 --fps 10 "${learned_background[@]}" --out $dir/frames \
     --mp4 $dir/pinpointbox-vtest.mp4 "$@"
   cp $dir/frames/frame_00070.png $dir/still.png
   echo "demo: frames in $dir/frames, video $dir/pinpointbox-vtest.mp4, still $dir/still.png"

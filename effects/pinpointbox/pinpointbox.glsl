@@ -169,14 +169,21 @@ vec2 captionOrigin(int k, float A, float h) {
 
 bool inBox(vec2 p, vec2 lo, vec2 hi) { return all(greaterThanEqual(p, lo)) && all(lessThanEqual(p, hi)); }
 
+// Ink of corner caption line k at P.
+float captionInk(int k, vec2 P, float A, float h) {
+  vec2 org = captionOrigin(k, A, h);
+  return (k / 2) % 2 == 0 ? brandLB(k, P, org, h, Text_Bold) : brandRB(k, P, org, h, Text_Bold);
+}
+
 // True wherever an overlay may have ink: near the call-outs' boxes, panels, leaders and hashtags,
 // the screen frame, the corner captions and the logo after the first caption, with a margin of a
-// few pixels around each. Everything else is the background pass's picture.
-bool fxOverlayNearby(vec2 uv) {
+// few pixels around each, widened by `reach` (P units). Everything else is the background pass's
+// picture.
+bool fxOverlayNearby(vec2 uv, float reach) {
   vec2 P = toP(uv);
   float px = PX();
   float lw = px * Line;
-  float pad = 2.0 * lw + 2.0 * px;
+  float pad = 2.0 * lw + 2.0 * px + reach;
   if (blobCount > 0 && blobInfo[0].x > 0.05) {
     vec2 lo = toP(blobBox[0].xy);
     vec2 hi = toP(blobBox[0].zw);
@@ -272,9 +279,12 @@ void main() {
       if (k < 2 && HUD > 0.0) {
         float tg = 0.021 * Text_Size;
         vec2 org = vec2(pc.x - ph.x, pc.y + ph.y + lw * 2.0 + 0.004);
-        float tt = brandLB(8 + k, P, org, tg, Text_Bold) * al * HUD;
-        col = mix(col, ink, tt);
-        alpha = max(alpha, tt);
+        vec2 size = vec2(brandW(8 + k) * tg + max(Text_Bold, 0.0) * 0.075 * tg, tg);
+        if (inBox(P, org, org + size)) {
+          float tt = brandLB(8 + k, P, org, tg, Text_Bold) * al * HUD;
+          col = mix(col, ink, tt);
+          alpha = max(alpha, tt);
+        }
       }
     }
   }
@@ -285,19 +295,34 @@ void main() {
     col = mix(col, gc, fr);
     alpha = max(alpha, fr);
 
-    // Two caption lines per corner, each slot's first line above its second.
+    // Two caption lines per corner, each slot's first line above its second. Only lines whose
+    // box holds P are read from the atlas (the first and the last, should long lines overlap).
     float h = captionHeight();
-    float tc = 0.0;
+    float bold = max(Text_Bold, 0.0) * 0.075 * h;
+    int first = -1, last = -1;
     for (int k = 0; k < 8; ++k) {
       vec2 org = captionOrigin(k, A, h);
-      tc = max(tc, (k / 2) % 2 == 0 ? brandLB(k, P, org, h, Text_Bold) : brandRB(k, P, org, h, Text_Bold));
+      float w = brandW(k) * h + bold;
+      float x0 = (k / 2) % 2 == 0 ? org.x : org.x - w;
+      if (inBox(P, vec2(x0, org.y), vec2(x0 + w, org.y + h))) {
+        if (first < 0) first = k;
+        last = k;
+      }
     }
+    float tc = 0.0;
+    if (first >= 0) tc = captionInk(first, P, A, h);
+    if (last != first) tc = max(tc, captionInk(last, P, A, h));
     tc *= HUD;
     col = mix(col, ink, tc);
     alpha = max(alpha, tc);
 
-    vec4 lg = brandLogoAfter(P, captionOrigin(0, A, h), h, brandW(0) * h) * HUD;
-    hudOver(col, alpha, lg);
+    if (brandWithText()) {
+      vec4 box = brandLogoAfterBox(captionOrigin(0, A, h), h, brandW(0) * h);
+      if (inBox(P, box.xy, box.xy + box.zw)) {
+        vec4 lg = brandLogoAfter(P, captionOrigin(0, A, h), h, brandW(0) * h) * HUD;
+        hudOver(col, alpha, lg);
+      }
+    }
   }
 #endif
 

@@ -193,19 +193,20 @@ vec3 srcRGB(vec2 p) {
   return c.a > 1e-4 ? c.rgb / c.a : vec3(0.0);
 }
 
-// Full-resolution person mask following Scope, Mask_Source and Luma_Key.
+vec4 field(vec2 p) { return fxSample(maskField, clamp(p, 0.0, 1.0)); }
+
+// Full-resolution person mask following Scope, Mask_Source and Luma_Key. The learned background
+// ("Background", 2) exists at field resolution only: its coverage is read from the mask field.
 float maskAt(vec2 p) {
   if (Scope < 0.5) return 1.0;
   int m = int(Mask_Source + 0.5);
-  if (m == 2) return 1.0;
+  if (m == 2) return field(p).r;
   vec4 c = srcPM(p);
   if (m != 1) return c.a;
   vec3 straight = c.a > 1e-4 ? c.rgb / c.a : vec3(0.0);
   float keyed = smoothstep(Luma_Key - 0.04, Luma_Key + 0.04, luma(straight));
   return c.a >= 1e-4 ? keyed : 0.0;
 }
-
-vec4 field(vec2 p) { return fxSample(maskField, clamp(p, 0.0, 1.0)); }
 
 // Field neighbourhood shared by the volume and studio shading: the centre sample F, the body
 // gradient gB (wide and small blur), the luminance relief gL (inside the mask only) and the

@@ -10,15 +10,16 @@ uniform sampler2D physVTex;
 uniform vec2 fieldTexel;
 #include "sampling.glsl"
 
-float sig(vec2 q) {
-  vec4 f = fxSample(fieldTex, q);
+// Fields and target share one size: every tap is a whole texel.
+float sig(ivec2 q) {
+  vec4 f = fxTexel(fieldTex, q, 0);
   return f.g * 0.75 + f.a * 0.25;
 }
 
 void main() {
   vec2 e = fieldTexel;
-  vec2 g = vec2(sig(uv + vec2(e.x, 0.0)) - sig(uv - vec2(e.x, 0.0)),
-                sig(uv + vec2(0.0, e.y)) - sig(uv - vec2(0.0, e.y))) / (2.0 * e);
-  vec4 v = fxSample(physVTex, uv);
-  fragColor = vec4(g, sig(uv) - (v.b * 0.75 + v.a * 0.25), 0.0);
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec2 g = vec2(sig(p + ivec2(1, 0)) - sig(p - ivec2(1, 0)), sig(p + ivec2(0, 1)) - sig(p - ivec2(0, 1))) / (2.0 * e);
+  vec4 v = fxTexel(physVTex, p, 0);
+  fragColor = vec4(g, sig(p) - (v.b * 0.75 + v.a * 0.25), 0.0);
 }

@@ -22,13 +22,12 @@ void main() {
     lc += luma(texture(inputTexture, clamp(uv + s * o, 0.0, 1.0) * maxUV).rgb);
   }
   lc *= 0.25;
-  vec4 p = fxSample(prevTex, uv);
+  ivec2 t = ivec2(gl_FragCoord.xy);  // the previous field has this target's size
+  vec4 p = fxTexel(prevTex, t, 0);
   float thr = mix(0.14, 0.012, sens);
   float raw = smoothstep(thr, thr * 2.5 + 0.02, abs(lc - p.b)) * warm;
-  float nb = 0.25 * (fxSample(prevTex, uv + vec2(fieldTexel.x, 0.0)).r +
-                     fxSample(prevTex, uv - vec2(fieldTexel.x, 0.0)).r +
-                     fxSample(prevTex, uv + vec2(0.0, fieldTexel.y)).r +
-                     fxSample(prevTex, uv - vec2(0.0, fieldTexel.y)).r);
+  float nb = 0.25 * (fxTexel(prevTex, t + ivec2(1, 0), 0).r + fxTexel(prevTex, t - ivec2(1, 0), 0).r +
+                     fxTexel(prevTex, t + ivec2(0, 1), 0).r + fxTexel(prevTex, t - ivec2(0, 1), 0).r);
   float hist = max(raw, mix(p.r, nb, 0.5) * decay);
   fragColor = vec4(hist, raw, lc, 1.0);
 }

@@ -21,9 +21,11 @@ const float kDampingRatio = 0.35;
 
 void main() {
   vec2 e = fieldTexel;
-  vec4 F = fxSample(fieldTex, uv);
-  vec4 Pp = fxSample(physTex, uv);
-  vec4 Vp = fxSample(physVTex, uv);
+  // The fields and this target share one size: the texel under this one is read whole.
+  ivec2 t = ivec2(gl_FragCoord.xy);
+  vec4 F = fxTexel(fieldTex, t, 0);
+  vec4 Pp = fxTexel(physTex, t, 0);
+  vec4 Vp = fxTexel(physVTex, t, 0);
 
   float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
   for (int j = -2; j <= 2; ++j) {

@@ -1,9 +1,14 @@
 // Framework main: sets the effect's input coordinates (displaced by the generic inertia), runs
 // the effect body, then the studio 3D treatment, the generic motion reveal and the
 // screen-anchored logo. In a split frame the background pass (FX_PASS 1) leaves the logo to the
-// overlay pass (FX_PASS 2), which runs only where the effect's overlays or the logo may reach.
+// overlay pass (FX_PASS 2), which runs only where the effect's overlays or the logo may reach:
+// the tile pass (FX_PASS 3) marks those tiles, one output texel per tile of fxTilePx pixels.
 #if FX_GENERIC_INERTIA
 #include "inertia_lowpass.glsl"
+#endif
+
+#if FX_PASS == 3
+uniform float fxTilePx;
 #endif
 
 // 1 while the main pass draws into the debris target, whose pixels reach the host as they are:
@@ -11,14 +16,19 @@
 uniform float fxDebrisTarget;
 
 void main() {
-  vec2 uv0 = i_uv / maxUV;
-#if FX_PASS == 2
+#if FX_PASS == 3
+  // The tile's centre on the main target, and how far its pixels lie from it (P units).
+  vec2 centre = gl_FragCoord.xy * fxTilePx / max(resolution, vec2(1.0));
+  float reach = fxTilePx * 0.75 / max(resolution.y, 1.0);
 #if FX_BRAND
-  if (!fxOverlayNearby(uv0) && !brandScreenNearby(uv0, 2.0 / max(resolution.y, 1.0))) discard;
+  bool near = fxOverlayNearby(centre, reach) || brandScreenNearby(centre, 2.0 / max(resolution.y, 1.0) + reach);
 #else
-  if (!fxOverlayNearby(uv0)) discard;
+  bool near = fxOverlayNearby(centre, reach);
 #endif
+  fragColor = vec4(near ? 1.0 : 0.0);
+  return;
 #endif
+  vec2 uv0 = i_uv / maxUV;
   fxUV = i_uv;
   fxUV0 = i_uv;
 #if FX_GENERIC_INERTIA

@@ -309,12 +309,16 @@ TEST_F(ShaderLibrary, MaskFollowsScopeSourceAndLumaKey) {
       {1, 1, 0.0f, 0.0f, 0, 0, "luma key: transparent is out even when black is keyed in"},
       {1, 1, 0.0f, 0.0f, 1, 0.5f, "luma key: opaque black at key 0"},
       {1, 1.4f, 0.12f, 0.9f, 1, 1, "source rounds to luma key"},
-      {1, 2, 0.12f, 0.5f, 0, 1, "person source"},
+      {1, 2, 0.12f, 0.5f, 0, 0.625f, "background source reads the mask field's coverage"},
+      {1, 1.6f, 0.12f, 0.5f, 1, 0.625f, "source rounds to background"},
+      {0, 2, 0.12f, 0.5f, 1, 1, "full frame scope with the background source"},
       {1, 0, 0.12f, 0.5f, 0.3f, 0.3f, "alpha source"},
       {1, 2.6f, 0.12f, 0.5f, 0.7f, 0.7f, "other sources read the alpha"},
   };
   FloatTexture input(1, 1, Vec4{0, 0, 0, 0});
+  FloatTexture maskField(1, 1, Vec4{0.625f, 0.25f, 0.125f, 0.5f});
   p.Bind("inputTexture", 0, input.name);
+  p.Bind("maskField", 1, maskField.name);
   p.shader.Set("at", 0.5f, 0.5f);
   for (const Case& c : cases) {
     const float g = c.grey * c.alpha;

@@ -52,6 +52,8 @@ TEST(FXBaseSetup, EffectWithoutParametersGetsGenericMotionControls) {
   EXPECT_EQ(e.GetParam("Material")->GetOptions().size(), 12u);
   EXPECT_EQ(e.GetParam("Render_Scale")->GetOptions(),
             (std::vector<std::string>{"Auto", "Full", "75%", "50%"}));
+  EXPECT_EQ(e.GetParam("Mask_Source")->GetOptions(),
+            (std::vector<std::string>{"Alpha (QorAlpha)", "Luma Key", "Background"}));
 }
 
 TEST(FXBaseSetup, OwnMotionSensSuppressesGenericControls) {
