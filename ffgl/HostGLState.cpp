@@ -43,14 +43,22 @@ struct BlendFunctions {
   GLint srcRgb, dstRgb, srcAlpha, dstAlpha, equationRgb, equationAlpha;
 };
 
+// One draw buffer's blending as the host had it, each part read the first time it is changed.
+struct DrawBufferBlend {
+  bool switchCaptured = false;
+  GLboolean hostOn = GL_FALSE;
+  bool functionsCaptured = false;
+  BlendFunctions host{};
+};
+
 struct State {
   // Raster state, read and switched to our baseline before the first draw or clear.
   bool rasterCaptured = false;
   std::array<GLboolean, kSwitchCount> switchesOn{};
   GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
   GLint polygonMode[2] = {GL_FILL, GL_FILL};
-  bool blendOn = false;
-  Tracked<BlendFunctions> blend;
+  // Blending of each draw buffer as the host had it, for the buffers a call changed.
+  std::array<DrawBufferBlend, glstate::kTrackedDrawBuffers> drawBuffers;
 
   Tracked<GLuint> activeUnit;
   std::array<Unit, glstate::kTrackedUnits> units;
@@ -130,8 +138,40 @@ void CaptureRaster(State& s) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glGetIntegerv(GL_POLYGON_MODE, s.polygonMode);
   if (s.polygonMode[0] != GL_FILL) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  s.blendOn = false;
   s.rasterCaptured = true;
+}
+
+BlendFunctions QueryBlendFunctions(GLuint buffer) {
+  BlendFunctions b{};
+  glGetIntegeri_v(GL_BLEND_SRC_RGB, buffer, &b.srcRgb);
+  glGetIntegeri_v(GL_BLEND_DST_RGB, buffer, &b.dstRgb);
+  glGetIntegeri_v(GL_BLEND_SRC_ALPHA, buffer, &b.srcAlpha);
+  glGetIntegeri_v(GL_BLEND_DST_ALPHA, buffer, &b.dstAlpha);
+  glGetIntegeri_v(GL_BLEND_EQUATION_RGB, buffer, &b.equationRgb);
+  glGetIntegeri_v(GL_BLEND_EQUATION_ALPHA, buffer, &b.equationAlpha);
+  return b;
+}
+
+// Reads a draw buffer's host blend switch the first time it is changed, after the baseline. The
+// baseline switches blending off for every buffer when the host had it on for buffer 0: the
+// others are then taken to have been on as well, the way a host sets it with glEnable.
+DrawBufferBlend& CaptureDrawBufferSwitch(State& s, GLuint buffer) {
+  CaptureRaster(s);
+  DrawBufferBlend& b = s.drawBuffers[buffer];
+  if (!b.switchCaptured) {
+    const bool hostBlends = s.switchesOn[kBlendSwitch];
+    b.hostOn = (buffer == 0 || hostBlends) ? GLboolean(hostBlends) : glIsEnabledi(GL_BLEND, buffer);
+    b.switchCaptured = true;
+  }
+  return b;
+}
+
+// Reads a draw buffer's host blend functions and equations the first time they are changed.
+void CaptureDrawBufferFunctions(State& s, GLuint buffer) {
+  DrawBufferBlend& b = s.drawBuffers[buffer];
+  if (b.functionsCaptured) return;
+  b.host = QueryBlendFunctions(buffer);
+  b.functionsCaptured = true;
 }
 
 void Restore(State& s) {
@@ -162,14 +202,17 @@ void Restore(State& s) {
     glViewport(v[0], v[1], v[2], v[3]);
   }
   if (s.rasterCaptured) {
-    if (s.blend.captured) {
-      const BlendFunctions& b = s.blend.host;
-      glBlendFuncSeparate(GLenum(b.srcRgb), GLenum(b.dstRgb), GLenum(b.srcAlpha), GLenum(b.dstAlpha));
-      glBlendEquationSeparate(GLenum(b.equationRgb), GLenum(b.equationAlpha));
-    }
-    for (size_t i = 0; i < kSwitchCount; ++i) {
-      const bool on = i == kBlendSwitch ? s.blendOn : false;
-      if (bool(s.switchesOn[i]) != on) (s.switchesOn[i] ? glEnable : glDisable)(kSwitches[i]);
+    for (size_t i = 0; i < kSwitchCount; ++i)
+      if (s.switchesOn[i]) glEnable(kSwitches[i]);
+    // Blending of the buffers a call changed, after the switch for all buffers.
+    for (GLuint i = 0; i < glstate::kTrackedDrawBuffers; ++i) {
+      const DrawBufferBlend& b = s.drawBuffers[i];
+      if (b.functionsCaptured) {
+        glBlendFuncSeparatei(i, GLenum(b.host.srcRgb), GLenum(b.host.dstRgb), GLenum(b.host.srcAlpha),
+                             GLenum(b.host.dstAlpha));
+        glBlendEquationSeparatei(i, GLenum(b.host.equationRgb), GLenum(b.host.equationAlpha));
+      }
+      if (b.switchCaptured) (b.hostOn ? glEnablei : glDisablei)(GL_BLEND, i);
     }
     if (!(s.colourMask[0] && s.colourMask[1] && s.colourMask[2] && s.colourMask[3]))
       glColorMask(s.colourMask[0], s.colourMask[1], s.colourMask[2], s.colourMask[3]);
@@ -415,20 +458,11 @@ void EnsureRasterState() {
 
 void EnableBlend(GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha, GLenum equationRgb,
                  GLenum equationAlpha) {
-  State* s = Current();
-  if (s) {
-    CaptureRaster(*s);
-    Capture(s->blend, [] {
-      BlendFunctions b{};
-      glGetIntegerv(GL_BLEND_SRC_RGB, &b.srcRgb);
-      glGetIntegerv(GL_BLEND_DST_RGB, &b.dstRgb);
-      glGetIntegerv(GL_BLEND_SRC_ALPHA, &b.srcAlpha);
-      glGetIntegerv(GL_BLEND_DST_ALPHA, &b.dstAlpha);
-      glGetIntegerv(GL_BLEND_EQUATION_RGB, &b.equationRgb);
-      glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &b.equationAlpha);
-      return b;
-    });
-    s->blendOn = true;
+  if (State* s = Current()) {
+    for (GLuint buffer = 0; buffer < kTrackedDrawBuffers; ++buffer) {
+      CaptureDrawBufferSwitch(*s, buffer);
+      CaptureDrawBufferFunctions(*s, buffer);
+    }
   }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(srcRgb, dstRgb, srcAlpha, dstAlpha);
@@ -436,8 +470,26 @@ void EnableBlend(GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha,
 }
 
 void DisableBlend() {
-  if (State* s = Current()) s->blendOn = false;
+  if (State* s = Current())
+    for (GLuint buffer = 0; buffer < kTrackedDrawBuffers; ++buffer) CaptureDrawBufferSwitch(*s, buffer);
   glDisable(GL_BLEND);
+}
+
+void EnableBlend(GLuint drawBuffer, const BlendMode& mode) {
+  if (drawBuffer >= kTrackedDrawBuffers) drawBuffer = kTrackedDrawBuffers - 1;
+  if (State* s = Current()) {
+    CaptureDrawBufferSwitch(*s, drawBuffer);
+    CaptureDrawBufferFunctions(*s, drawBuffer);
+  }
+  glEnablei(GL_BLEND, drawBuffer);
+  glBlendFuncSeparatei(drawBuffer, mode.srcRgb, mode.dstRgb, mode.srcAlpha, mode.dstAlpha);
+  glBlendEquationSeparatei(drawBuffer, mode.equationRgb, mode.equationAlpha);
+}
+
+void DisableBlend(GLuint drawBuffer) {
+  if (drawBuffer >= kTrackedDrawBuffers) drawBuffer = kTrackedDrawBuffers - 1;
+  if (State* s = Current()) CaptureDrawBufferSwitch(*s, drawBuffer);
+  glDisablei(GL_BLEND, drawBuffer);
 }
 
 namespace {

@@ -4,7 +4,7 @@
 // (scissor, culling, blending, depth, stencil, sRGB writes, colour masks, polygon mode, ...), and
 // when it closes (also by an exception) it puts all of it back exactly as the host had it.
 //   --- state that only some calls touch (texture units, sampler bindings, pixel-store values,
-//       buffer bindings, blending functions) is read the first time a call changes it
+//       buffer bindings, blending functions, per-buffer blending) is read the first time a call changes it
 //   --- while a scope is open every state change of the plug-in goes through the functions in
 //       `glstate`, which keep the current values, so nothing is queried twice in one call
 //   --- outside a scope (tests driving a pass directly) the same functions query and set GL
@@ -75,12 +75,20 @@ GLint PixelStoreValue(GLenum parameter);
 // Switches the raster state to our baseline (called by every draw and clear; once per scope).
 void EnsureRasterState();
 
-// Blending for passes that composite: enabled with one function and equation for every draw
-// buffer (a pass may then set per-buffer functions with glBlendFunci/glBlendEquationi), or
-// disabled. The host's blend switch, functions and equations come back when the scope closes.
+// Blending for passes that composite, per draw buffer (below kTrackedDrawBuffers, the 8 every GL
+// 4.1 context has). The host's switch, functions and equations of a buffer are read the first
+// time a call changes them and come back when the scope closes.
+constexpr GLuint kTrackedDrawBuffers = 8;
+// Enabled with one function and equation for every draw buffer, or disabled for every one.
 void EnableBlend(GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha, GLenum equationRgb,
                  GLenum equationAlpha);
 void DisableBlend();
+// Enabled or disabled for one draw buffer, for passes whose outputs blend differently.
+struct BlendMode {
+  GLenum srcRgb, dstRgb, srcAlpha, dstAlpha, equationRgb, equationAlpha;
+};
+void EnableBlend(GLuint drawBuffer, const BlendMode& mode);
+void DisableBlend(GLuint drawBuffer);
 
 // Deletes a name (when not 0) and sets it to 0; tracked bindings of it become 0, as GL does.
 void DeleteTexture(GLuint& texture);

@@ -249,7 +249,17 @@ void FXBase::RunStateStage(const FrameContext& ctx) {
   if (times.Enabled()) times.EndStage();
 }
 
-FXBase::MainTarget FXBase::ChooseMainTarget(const FrameContext& ctx) {
+DebrisParams FXBase::ReadDebrisParams() const {
+  return ResolveDebrisParams(ParamValue("Debris", 0.0f), ParamValue("Material", 0.0f), ParamValue("Collide", 1.0f),
+                             ParamValue("Ground", 1.0f), ParamValue("Inertia", 1.0f), defaultDebrisMaterial_);
+}
+
+FXBase::MainTarget FXBase::ChooseMainTarget(const FrameContext& ctx, const DebrisParams& debris) {
+  if (debris.row >= 0 && debris_.Prepare(kDebrisMaterials[debris.row], ctx.scaledWidth, ctx.scaledHeight,
+                                         ctx.viewport[2], ctx.viewport[3])) {
+    debris_.BeginEffectTarget();
+    return MainTarget::kDebris;
+  }
   if (ctx.scale >= 0.999f) return MainTarget::kHost;
   if (!blitProgram_.IsReady() && !blitLatch_ && !CompilePass(blitProgram_, fxsrc::blit)) blitLatch_ = true;
   if (!blitProgram_.IsReady() || !scaledMain_.Acquire(ctx.scaledWidth, ctx.scaledHeight)) return MainTarget::kHost;
@@ -307,8 +317,8 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   enum class Draw { kQuad, kTileMask, kTiles };
   std::vector<std::pair<ffglex::Shader*, Draw>> draws;
   ffglex::Shader* tileProgram = variants_.TileProgram();
-  const int targetWidth = target == MainTarget::kScaled ? ctx.scaledWidth : ctx.viewport[2];
-  const int targetHeight = target == MainTarget::kScaled ? ctx.scaledHeight : ctx.viewport[3];
+  const int targetWidth = target != MainTarget::kHost ? ctx.scaledWidth : ctx.viewport[2];
+  const int targetHeight = target != MainTarget::kHost ? ctx.scaledHeight : ctx.viewport[3];
   if (programs.size() == 2 && tileProgram && overlayTiles_.Prepare(targetWidth, targetHeight)) {
     draws = {{programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}, {programs[1], Draw::kTiles}};
   } else {
@@ -328,7 +338,7 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
     program->Set("inertiaField", int(kInertiaUnit));
     program->Set("maxUV", ctx.maxU, ctx.maxV);
     program->Set("fieldTexel", 1.0f / float(fieldSize_.width), 1.0f / float(fieldSize_.height));
-    if (target == MainTarget::kScaled) program->Set("resolution", float(ctx.scaledWidth), float(ctx.scaledHeight));
+    if (target != MainTarget::kHost) program->Set("resolution", float(ctx.scaledWidth), float(ctx.scaledHeight));
     program->Set("beatClock", beatClock);
     if (genericInertia_) program->Set("fxInertiaPre", ctx.inertiaPrefilter ? 1.0f : 0.0f);
     if (pre) {
@@ -354,6 +364,8 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
       }
     }
     SendEffectUniforms();
+    // fxTex reaches the host as drawn, so its colour is kept within alpha while debris runs.
+    if (target == MainTarget::kDebris) program->Set("fxDebrisTarget", 1.0f);
     if (how == Draw::kTileMask) {
       const GLuint mainTarget = ffglex::glstate::DrawFramebuffer();
       GLint viewport[4];
@@ -366,6 +378,7 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
     } else {
       quad.Draw();
     }
+    if (target == MainTarget::kDebris) program->Set("fxDebrisTarget", 0.0f);
   }
   AfterEffectDraw();
   if (brandFlag_) EndBrandPass();
@@ -395,6 +408,17 @@ void FXBase::BlitScaledTarget(const FrameContext& ctx) {
   quad.Draw();
 }
 
+void FXBase::RunDebrisStage(const FrameContext& ctx, const DebrisParams& debris) {
+  PassTimes& times = PassTimes::Get();
+  if (times.Enabled()) times.BeginStage(kDebris);
+  const GLuint motion = motionFieldFlag_ ? fields_.MotionTexture() : 0;
+  const DebrisFields fields{fields_.MaskTexture(), physics_.PhysTexture(), motion ? motion : fields_.MaskTexture(),
+                            motion != 0};
+  debris_.Run(quad, fields, debris, physics_.CurrentFrameStep(), ctx.viewport);
+  ctx.RestoreViewport();
+  if (times.Enabled()) times.EndStage();
+}
+
 uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   const FFGLTextureStruct* input = ffglqs::FirstInput(frame, GetMaxTextureSize());
   if (!input) return FF_FAIL;
@@ -413,10 +437,12 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   RunPreStage(ctx);
   RunStateStage(ctx);
 
-  // [main] Into the scaled shared target below full scale, else straight into the host's.
+  // [main] Into fxTex when debris runs, else into the scaled shared target below full scale, else
+  // straight into the host's.
   PassTimes& times = PassTimes::Get();
   if (times.Enabled()) times.BeginStage(kMain);
-  const MainTarget target = ChooseMainTarget(ctx);
+  const DebrisParams debris = ReadDebrisParams();
+  const MainTarget target = ChooseMainTarget(ctx, debris);
   DrawMainPass(ctx, target);
   ffglex::glstate::BindDrawFramebuffer(hostDraw);
   if (times.Enabled()) times.EndStage();
@@ -428,7 +454,8 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
     if (times.Enabled()) times.EndStage();
   }
   ctx.RestoreViewport();
-  // [debris] No debris stage yet: its bracket stays empty.
+  // [debris] Simulation, atlas and the composite of the pieces and fxTex into the host's.
+  if (target == MainTarget::kDebris) RunDebrisStage(ctx, debris);
   if (times.Enabled()) times.EndFrame();
   perfLog_.EndFrame(ctx.viewport[2], ctx.viewport[3], ctx.scale);
   return FF_SUCCESS;
@@ -445,6 +472,7 @@ void FXBase::Clean() {
   blitLatch_ = false;
   scaledMain_.Release();
   overlayTiles_.Release();
+  debris_.Release();
   fieldSize_ = TargetSize{};
   perfLog_.Release();
   PassTimes::Get().ReleaseContext();

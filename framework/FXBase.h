@@ -5,13 +5,14 @@
 //       EnableState), then SetupEffect(body, ...)
 //   --- Init (per GL initialisation): compile the framework pass programs
 //   --- Render (per frame): stab, fields, hist, pre, state, then the main pass with the hooks
-//       in order, the blit, the frame log
+//       in order, the blit or the debris, the frame log
 //   --- Clean: release every framework GL object
 #pragma once
 
 #include <string>
 
 #include "BeatClock.h"
+#include "DebrisStage.h"
 #include "Effect.h"
 #include "FieldStage.h"
 #include "FrameContext.h"
@@ -79,6 +80,9 @@ class FXBase : public ffglqs::Effect {
   TargetSize PreTargetSize() const { return preStage_.Size(); }
   TargetSize StateTargetSize() const { return stateStage_.Size(); }
 
+  // The debris particles, for tests.
+  DebrisStage& Debris() { return debris_; }
+
  protected:
   // Optional passes, switched on by an effect's constructor before SetupEffect. Values out of
   // range are clamped (OptionalPassSettings.h).
@@ -115,7 +119,7 @@ class FXBase : public ffglqs::Effect {
   FramePerfLog& FrameLog() { return perfLog_; }
 
  private:
-  enum class MainTarget { kHost, kScaled };
+  enum class MainTarget { kHost, kScaled, kDebris };
 
   bool AllocateFields(TargetSize size);
   FrameContext BeginFrameContext(const ffgl::FFGLTextureStruct& input) const;
@@ -128,14 +132,18 @@ class FXBase : public ffglqs::Effect {
   void RunHistoryStage(const FrameContext& ctx);
   void RunPreStage(const FrameContext& ctx);
   void RunStateStage(const FrameContext& ctx);
-  // Where the main pass draws: the scaled shared target below full scale (bound, cleared, its
-  // viewport set) when it can be had, else the host framebuffer as found.
-  MainTarget ChooseMainTarget(const FrameContext& ctx);
+  // The debris parameters of this frame (row -1 when debris is off).
+  DebrisParams ReadDebrisParams() const;
+  // Where the main pass draws: fxTex when debris runs, else the scaled shared target below full
+  // scale, when either can be had (bound, cleared, its viewport set), else the host framebuffer
+  // as found.
+  MainTarget ChooseMainTarget(const FrameContext& ctx, const DebrisParams& debris);
   void DrawMainPass(const FrameContext& ctx, MainTarget target);
   // The unit the overlay pass reads its tile mask on: one the frame already uses whose texture
   // `overlay` does not read, so no further unit of the host's is touched.
   GLuint TileMaskUnit(ffglex::Shader& overlay) const;
   void BlitScaledTarget(const FrameContext& ctx);
+  void RunDebrisStage(const FrameContext& ctx, const DebrisParams& debris);
 
   int defaultDebrisMaterial_ = 0;
   bool brandFlag_ = false;
@@ -165,6 +173,7 @@ class FXBase : public ffglqs::Effect {
   bool blitLatch_ = false;
   SharedTargetHolder scaledMain_;
   OverlayTiles overlayTiles_;
+  DebrisStage debris_;
   TargetSize fieldSize_;
   FramePerfLog perfLog_;
 };

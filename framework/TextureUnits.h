@@ -28,4 +28,12 @@ constexpr GLuint kSpareUnit = 14;
 constexpr GLuint kPassUnit = 1;
 static_assert(kPassUnit + 2 <= kBrandLogoUnit, "pass units beyond those of a default frame");
 
+// The debris passes, which run after the main pass has released its units: each binds its inputs
+// from unit 0 up, so a debris frame touches units 0-9 only.
+constexpr GLuint kDebrisEffectUnit = 0;  // fxTex, the main pass's output
+constexpr GLuint kDebrisAtlasUnit = 1;   // the piece atlas (the atlas pass: the previous one)
+constexpr GLuint kDebrisStateUnit = 2;   // s0Tex..s3Tex on units 2..5
+constexpr GLuint kDebrisFieldUnit = 6;   // simulation: maskField, physField, motionField on 6..8
+constexpr GLuint kDebrisLayerUnit = 6;   // composite: front, back, front glow, back glow on 6..9
+
 }  // namespace fx

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Renders the picture guide: for every sheet of scripts/guide-sheets.txt, each tile through the
-headless host over the real footage (.cache/vtest.avi), labelled with its setting, assembled into
-one contact sheet written as a small JPEG docs/guide-<sheet>.jpg (under 200 KB).
+headless host over the real footage (.cache/vtest.avi, or the built-in walker for a sheet that asks
+for it), labelled with its setting, assembled into one contact sheet written as a small JPEG
+docs/guide-<sheet>.jpg (under 200 KB).
 
 usage: guide.py [SHEET ...]   (no names: every sheet)"""
 import os
@@ -19,10 +20,15 @@ WORK = os.path.join(ROOT, "build/guide")
 DOCS = os.path.join(ROOT, "docs")
 FONT = os.path.join(ROOT, ".cache/fonts/ShareTechMono_400Regular.ttf")
 
-# The clip is 768x576 at 10 frames per second; by frame 60 a walker near the middle is tracked.
+# The clips a sheet can use: ffgl-run input options, frames rendered, frames per second.
+# vtest: 768x576 at 10 frames per second; by frame 60 a walker near the middle is tracked.
+# walker: the built-in walker with his matte in the alpha, walking fast, for what needs a person's
+# outline (debris).
+INPUTS = {
+    "vtest": (["--input", CLIP], 60, 10),
+    "walker": (["--alpha", "matte", "--pace", "fast"], 40, 30),
+}
 RENDER_SIZE = (384, 288)
-FRAMES = 60
-FPS = 10
 TILE_SIZE = (320, 240)
 COLUMNS = 3
 MAX_BYTES = 200 * 1024
@@ -38,14 +44,17 @@ def read_sheets(path):
             if not words:
                 continue
             if words[0] == "sheet" and len(words) == 3:
-                sheets.append({"name": words[1], "title": words[2], "crop": (0.0, 0.0, 1.0, 1.0), "tiles": []})
+                sheets.append({"name": words[1], "title": words[2], "crop": (0.0, 0.0, 1.0, 1.0), "input": "vtest",
+                               "tiles": []})
+            elif words[0] == "input" and len(words) == 2 and words[1] in INPUTS and sheets:
+                sheets[-1]["input"] = words[1]
             elif words[0] == "crop" and len(words) == 5 and sheets:
                 sheets[-1]["crop"] = tuple(float(w) for w in words[1:])
             elif words[0] == "tile" and len(words) >= 2 and sheets:
                 sheets[-1]["tiles"].append((words[1], words[2:]))
             else:
-                sys.exit(f"{path}:{number}: expected 'sheet NAME \"Title\"', 'crop X0 Y0 X1 Y1' "
-                         "or 'tile \"Label\" Name=value ...'")
+                sys.exit(f"{path}:{number}: expected 'sheet NAME \"Title\"', 'input vtest|walker', "
+                         "'crop X0 Y0 X1 Y1' or 'tile \"Label\" Name=value ...'")
     return sheets
 
 
@@ -59,14 +68,15 @@ def make_logo(path):
     logo.save(path)
 
 
-def render_tile(folder, assignments):
-    """Renders FRAMES frames and returns the last one as an RGB picture. A tile rendered before
-    with the same command by the same plug-in and tool is reused."""
-    command = [TOOL, "render", PLUGIN, "--input", CLIP, "--size", "%dx%d" % RENDER_SIZE,
-               "--frames", str(FRAMES), "--fps", str(FPS), "--every", str(FRAMES - 1), "--out", folder]
+def render_tile(folder, clip, assignments):
+    """Renders the frames of input `clip` and returns the last one as an RGB picture. A tile
+    rendered before with the same command by the same plug-in and tool is reused."""
+    options, frames, fps = INPUTS[clip]
+    command = [TOOL, "render", PLUGIN] + options + ["--size", "%dx%d" % RENDER_SIZE, "--frames", str(frames),
+                                                    "--fps", str(fps), "--every", str(frames - 1), "--out", folder]
     for assignment in assignments:
         command += ["--set", assignment]
-    last = os.path.join(folder, "frame_%05d.png" % FRAMES)
+    last = os.path.join(folder, "frame_%05d.png" % frames)
     record = os.path.join(folder, "command.txt")
     key = "\n".join(command + [str(os.path.getmtime(PLUGIN)), str(os.path.getmtime(TOOL))])
     reusable = os.path.exists(last) and os.path.exists(record) and open(record).read() == key
@@ -78,7 +88,8 @@ def render_tile(folder, assignments):
         with open(record, "w") as f:
             f.write(key)
     frame = Image.open(last)
-    # PNGs carry straight alpha; the panels are opaque and the clip is, so flatten on black.
+    # PNGs carry straight alpha; the panels are opaque and so is the footage (the walker's
+    # background is transparent), so flatten on black.
     flat = Image.new("RGB", frame.size, (0, 0, 0))
     flat.paste(frame, mask=frame.getchannel("A"))
     return flat
@@ -134,7 +145,8 @@ def main():
         for i, (label, assignments) in enumerate(tiles):
             print(f"guide: {name} {i + 1}/{len(tiles)} {label}", flush=True)
             assignments = [a.replace("{logo}", logo) for a in assignments]
-            pictures.append((label, render_tile(os.path.join(WORK, name, "%02d" % i), assignments)))
+            folder = os.path.join(WORK, name, "%02d" % i)
+            pictures.append((label, render_tile(folder, sheet["input"], assignments)))
         path = os.path.join(DOCS, f"guide-{name}.jpg")
         quality = save_small(compose(sheet["title"], pictures, sheet["crop"]), path)
         print(f"guide: {os.path.relpath(path, ROOT)} ({os.path.getsize(path) // 1024} KB, quality {quality})")

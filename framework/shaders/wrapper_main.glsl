@@ -11,6 +11,10 @@
 uniform float fxTilePx;
 #endif
 
+// 1 while the main pass draws into the debris target, whose pixels reach the host as they are:
+// colour is then kept within alpha here, the one place every pixel passes anyway.
+uniform float fxDebrisTarget;
+
 void main() {
 #if FX_PASS == 3
   // The tile's centre on the main target, and how far its pixels lie from it (P units).
@@ -56,4 +60,5 @@ void main() {
 #if FX_BRAND && FX_PASS != 1
   fragColor = brandScreen(fragColor, uv0);
 #endif
+  if (fxDebrisTarget > 0.5) fragColor.rgb = min(fragColor.rgb, fragColor.a);
 }

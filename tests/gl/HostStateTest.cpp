@@ -1,6 +1,7 @@
 // Host GL state through plugMain: whatever the host leaves set when it calls the plug-in, the
 // picture is the one a host with default state gets, and every piece of that state is exactly as
-// the host left it when the call returns.
+// the host left it when the call returns; with the defaults and with debris, whose passes blend
+// each draw buffer their own way.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <stb_image_write.h>
@@ -50,6 +52,15 @@ Snapshot Read() {
   for (GLenum e : {GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA, GL_BLEND_EQUATION_RGB,
                    GL_BLEND_EQUATION_ALPHA})
     get(e);
+  for (GLuint buffer = 0; buffer < 8; ++buffer) {
+    s.ints.push_back(glIsEnabledi(GL_BLEND, buffer));
+    for (GLenum e : {GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA,
+                     GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA}) {
+      GLint v = 0;
+      glGetIntegeri_v(e, buffer, &v);
+      s.ints.push_back(v);
+    }
+  }
   GLfloat clear[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
   for (GLfloat c : clear) s.ints.push_back(GLint(c * 1000.0f));
@@ -128,6 +139,15 @@ std::vector<Hostile> HostileStates() {
          glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_SRC_ALPHA);
          glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, GL_MAX);
        }},
+      {"blending per draw buffer", [](const HostObjects&) {
+         glEnable(GL_BLEND);
+         const GLenum sources[4] = {GL_SRC_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_ALPHA, GL_CONSTANT_COLOR};
+         const GLenum equations[4] = {GL_FUNC_SUBTRACT, GL_MIN, GL_FUNC_REVERSE_SUBTRACT, GL_MAX};
+         for (GLuint buffer = 0; buffer < 8; ++buffer) {
+           glBlendFuncSeparatei(buffer, sources[buffer % 4], GL_ONE_MINUS_SRC_COLOR, GL_ZERO, sources[(buffer + 1) % 4]);
+           glBlendEquationSeparatei(buffer, equations[buffer % 4], equations[(buffer + 2) % 4]);
+         }
+       }},
       {"scissor", [](const HostObjects&) {
          glEnable(GL_SCISSOR_TEST);
          glScissor(3, 4, 20, 10);
@@ -205,9 +225,10 @@ class HostState : public ::testing::Test {
     SetText(inst, 23, logo_.c_str());
     SetText(inst, 18, "CAMERA|LIVE");
     SetValue(inst, 12, 3.0f);
+    for (const auto& [name, value] : settings_) SetValue(inst, Index(name), value);
     for (int i = 0; i < kFrames; ++i) {
       ResetToDefaults();
-      input.Upload(SyntheticClip::Frame(i, kW, kH, false));
+      input.Upload(SyntheticClip::Frame(i, kW, kH, alphaMatte_, pace_));
       glBindFramebuffer(GL_FRAMEBUFFER, output.fbo);
       glViewport(0, 0, kW, kH);
       glClearColor(0, 0, 0, 0);
@@ -238,6 +259,14 @@ class HostState : public ::testing::Test {
     SetParameterStruct set{index, {}};
     set.NewParameterValue.UIntValue = FloatBits(v);
     EXPECT_EQ(PinpointBox().CallPtr(FF_SET_PARAMETER, &set, inst), FF_SUCCESS);
+  }
+  static uint32_t Index(const std::string& name) {
+    const auto& m = PinpointBox();
+    const uint32_t count = m.CallValue(FF_GET_NUM_PARAMETERS, 0);
+    for (uint32_t i = 0; i < count; ++i)
+      if (name == m.CallText(FF_GET_PARAMETER_NAME, i)) return i;
+    ADD_FAILURE() << "no parameter " << name;
+    return 0;
   }
   static void SetText(void* inst, uint32_t index, const char* text) {
     SetParameterStruct set{index, {}};
@@ -274,6 +303,11 @@ class HostState : public ::testing::Test {
   }
 
   std::string logo_;
+  // Parameters set by name after the call-out settings, in every rendered instance.
+  std::vector<std::pair<std::string, float>> settings_;
+  // The clip: opaque at a walking pace, or the walker's matte in alpha and walking fast.
+  bool alphaMatte_ = false;
+  SyntheticClip::Pace pace_ = SyntheticClip::Pace::kNatural;
 };
 
 TEST_F(HostState, EveryNonDefaultHostStateGivesTheDefaultPictureAndIsPutBack) {
@@ -290,6 +324,25 @@ TEST_F(HostState, EveryNonDefaultHostStateGivesTheDefaultPictureAndIsPutBack) {
     for (const Hostile& h : HostileStates()) h.set(objects);
   });
   EXPECT_TRUE(got == reference);
+}
+
+TEST_F(HostState, DebrisUnderEveryNonDefaultHostStateGivesTheCleanPictureAndIsPutBack) {
+  HostObjects objects;
+  // Pieces break off where the body moves fast near its outline: a walker in a hurry, matted,
+  // with the "Person" scope.
+  alphaMatte_ = true;
+  pace_ = SyntheticClip::Pace::kFast;
+  settings_ = {{"Scope", 1.0f}};
+  const std::vector<uint8_t> plain = Render([] {});
+  settings_.insert(settings_.end(), {{"Material", 9.0f}, {"Debris", 1.0f}});  // "Sparks"
+  const std::vector<uint8_t> reference = Render([] {});
+  ASSERT_FALSE(reference.empty());
+  EXPECT_FALSE(reference == plain) << "no debris drawn";
+  for (const Hostile& h : HostileStates()) {
+    SCOPED_TRACE(h.name);
+    const std::vector<uint8_t> got = Render([&] { h.set(objects); });
+    EXPECT_TRUE(got == reference) << "the picture depends on the host's " << h.name;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // Kit GL utilities on the real context: program sharing and release, compile-error logging,
-// render targets and scoped bindings.
+// render targets and scoped bindings, per-buffer blending put back when a host-state scope closes.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "HostGLState.h"
 #include "ProgramCache.h"
 #include "RenderTarget.h"
 #include "ScopedBindings.h"
@@ -99,6 +104,73 @@ TEST_F(KitGL, RenderTargetsAndScopedBindingsRestoreState) {
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
   glDeleteTextures(1, &hostTex);
+}
+
+// The blend switch, functions and equations of all eight draw buffers.
+std::vector<GLint> BlendState() {
+  std::vector<GLint> all;
+  for (GLuint buffer = 0; buffer < 8; ++buffer) {
+    all.push_back(glIsEnabledi(GL_BLEND, buffer));
+    for (GLenum e : {GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA,
+                     GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA}) {
+      GLint v = 0;
+      glGetIntegeri_v(e, buffer, &v);
+      all.push_back(v);
+    }
+  }
+  return all;
+}
+
+TEST_F(KitGL, PerBufferBlendingComesBackAsTheHostLeftItWhenTheScopeCloses) {
+  // Host blending: on for every buffer, or only for some; each buffer its own functions.
+  const auto distinctFunctions = [] {
+    const GLenum sources[4] = {GL_SRC_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_ALPHA, GL_CONSTANT_COLOR};
+    const GLenum equations[4] = {GL_FUNC_SUBTRACT, GL_MIN, GL_FUNC_REVERSE_SUBTRACT, GL_MAX};
+    for (GLuint buffer = 0; buffer < 8; ++buffer) {
+      glBlendFuncSeparatei(buffer, sources[buffer % 4], GL_ONE_MINUS_SRC_COLOR, GL_ZERO, sources[(buffer + 1) % 4]);
+      glBlendEquationSeparatei(buffer, equations[buffer % 4], equations[(buffer + 2) % 4]);
+    }
+  };
+  const std::function<void()> hosts[] = {
+      [&] {
+        distinctFunctions();
+        glEnable(GL_BLEND);
+      },
+      [&] {
+        distinctFunctions();
+        glEnablei(GL_BLEND, 1);
+        glEnablei(GL_BLEND, 3);
+      },
+      [] {},
+  };
+  constexpr ffglex::glstate::BlendMode kOver{GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA,
+                                             GL_FUNC_ADD, GL_FUNC_ADD};
+  constexpr ffglex::glstate::BlendMode kMax{GL_ONE, GL_ONE, GL_ONE, GL_ONE, GL_FUNC_ADD, GL_MAX};
+  for (size_t h = 0; h < std::size(hosts); ++h) {
+    SCOPED_TRACE(h);
+    hosts[h]();
+    const std::vector<GLint> before = BlendState();
+    {
+      ffglex::HostGLScope scope;
+      ffglex::glstate::EnsureRasterState();  // the first draw: blending off for every buffer
+      for (GLuint buffer = 0; buffer < 4; ++buffer) ffglex::glstate::DisableBlend(buffer);
+      for (GLuint buffer = 0; buffer < 4; ++buffer) ffglex::glstate::EnableBlend(buffer, buffer < 2 ? kOver : kMax);
+      GLint equation = 0;
+      glGetIntegeri_v(GL_BLEND_EQUATION_ALPHA, 3, &equation);
+      EXPECT_EQ(equation, GL_MAX);
+      EXPECT_TRUE(glIsEnabledi(GL_BLEND, 2));
+      EXPECT_FALSE(glIsEnabledi(GL_BLEND, 4));  // untouched buffers keep the baseline
+      ffglex::glstate::DisableBlend(0);
+      ffglex::glstate::EnableBlend(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO, GL_FUNC_ADD, GL_FUNC_ADD);
+      ffglex::glstate::EnableBlend(6, kMax);
+      ffglex::glstate::DisableBlend();
+    }
+    EXPECT_EQ(BlendState(), before);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glBlendEquation(GL_FUNC_ADD);
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 }  // namespace

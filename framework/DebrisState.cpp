@@ -1,0 +1,90 @@
+// Debris state textures and atlas.
+#include "DebrisState.h"
+
+#include "HostGLState.h"
+#include "ScopedBindings.h"
+
+namespace fx {
+
+namespace {
+GLuint MakeStateTexture() {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  ffglex::ScopedSamplerActivation bind(0, tex);
+  ffglex::glstate::ScopedUnpackDefaults unpack(4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, DebrisState::kPieces, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return tex;
+}
+}  // namespace
+
+bool DebrisState::Allocate() {
+  Release();
+  const GLenum outputs[kStateTextures] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
+                                          GL_COLOR_ATTACHMENT3};
+  for (int i = 0; i < 2; ++i) {
+    glGenFramebuffers(1, &fbo_[i]);
+    GLenum status;
+    {
+      ffglex::ScopedDrawFBOBinding bind(fbo_[i]);
+      for (int k = 0; k < kStateTextures; ++k) {
+        textures_[i][k] = MakeStateTexture();
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, outputs[k], GL_TEXTURE_2D, textures_[i][k], 0);
+      }
+      glDrawBuffers(kStateTextures, outputs);
+      status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
+    }
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      Release();
+      return false;
+    }
+    ClearFramebuffer(fbo_[i], kPieces, 1);
+  }
+  if (!atlas_.Allocate(kAtlasWidth, kAtlasHeight, GL_RGBA8, true)) {
+    Release();
+    return false;
+  }
+  return true;
+}
+
+void DebrisState::Release() {
+  for (int i = 0; i < 2; ++i) {
+    ffglex::glstate::DeleteFramebuffer(fbo_[i]);
+    for (GLuint& tex : textures_[i]) ffglex::glstate::DeleteTexture(tex);
+  }
+  atlas_.Release();
+  index_ = 0;
+}
+
+void DebrisState::Flip() {
+  index_ = 1 - index_;
+  atlas_.Flip();
+}
+
+std::vector<GLuint> DebrisState::TextureNames() const {
+  std::vector<GLuint> names;
+  for (const auto& pair : textures_)
+    for (GLuint tex : pair)
+      if (tex) names.push_back(tex);
+  if (atlas_.Ready()) {
+    names.push_back(atlas_.Current().GetTextureID());
+    names.push_back(atlas_.Other().GetTextureID());
+  }
+  return names;
+}
+
+std::vector<GLuint> DebrisState::FramebufferNames() const {
+  std::vector<GLuint> names;
+  for (GLuint fbo : fbo_)
+    if (fbo) names.push_back(fbo);
+  if (atlas_.Ready()) {
+    names.push_back(atlas_.Current().GetFBOID());
+    names.push_back(atlas_.Other().GetFBOID());
+  }
+  return names;
+}
+
+}  // namespace fx
