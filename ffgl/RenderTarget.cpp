@@ -6,6 +6,26 @@
 
 namespace ffglex {
 
+GLuint MakeColourFramebuffer(const GLuint* textures, int count) {
+  constexpr int kMostOutputs = 8;
+  if (count < 1 || count > kMostOutputs) return 0;
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  GLenum status;
+  {
+    ScopedDrawFBOBinding bind(fbo);
+    GLenum outputs[kMostOutputs];
+    for (int k = 0; k < count; ++k) {
+      outputs[k] = GLenum(GL_COLOR_ATTACHMENT0 + k);
+      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, outputs[k], GL_TEXTURE_2D, textures[k], 0);
+    }
+    if (count > 1) glDrawBuffers(count, outputs);
+    status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
+  }
+  if (status != GL_FRAMEBUFFER_COMPLETE) glstate::DeleteFramebuffer(fbo);
+  return fbo;
+}
+
 bool RenderTarget::Initialise(GLsizei width, GLsizei height, GLenum internalFormat) {
   if (fbo_ != 0 || texture_ != 0 || width <= 0 || height <= 0) return false;
   const GLenum type = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
@@ -19,14 +39,8 @@ bool RenderTarget::Initialise(GLsizei width, GLsizei height, GLenum internalForm
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
-  glGenFramebuffers(1, &fbo_);
-  GLenum status;
-  {
-    ScopedDrawFBOBinding bind(fbo_);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
-  }
-  if (status != GL_FRAMEBUFFER_COMPLETE) {
+  fbo_ = MakeColourFramebuffer(&texture_, 1);
+  if (!fbo_) {
     Release();
     return false;
   }

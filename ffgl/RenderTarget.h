@@ -5,6 +5,10 @@
 
 namespace ffglex {
 
+// Makes a framebuffer with `count` (1 to 8) colour textures as its draw buffers 0..count-1, in
+// order. Returns the framebuffer, or 0 when it is incomplete (then deleted).
+GLuint MakeColourFramebuffer(const GLuint* textures, int count);
+
 class RenderTarget {
  public:
   RenderTarget() = default;

@@ -2,6 +2,7 @@
 #include "DebrisLayers.h"
 
 #include "HostGLState.h"
+#include "RenderTarget.h"
 #include "ScopedBindings.h"
 
 namespace fx {
@@ -10,25 +11,16 @@ bool DebrisLayers::Ensure(int width, int height) {
   if (fbo_ && width == width_ && height == height_) return true;
   Release();
   if (width <= 0 || height <= 0) return false;
-  const GLenum outputs[kLayers] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
-                                   GL_COLOR_ATTACHMENT3};
-  glGenFramebuffers(1, &fbo_);
-  GLenum status;
-  {
-    ffglex::ScopedDrawFBOBinding bind(fbo_);
-    for (int k = 0; k < kLayers; ++k) {
-      glGenTextures(1, &textures_[k]);
-      ffglex::ScopedSamplerActivation tex(0, textures_[k]);
-      ffglex::glstate::ScopedUnpackDefaults unpack(4);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, outputs[k], GL_TEXTURE_2D, textures_[k], 0);
-    }
-    glDrawBuffers(kLayers, outputs);
-    status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
+  for (int k = 0; k < kLayers; ++k) {
+    glGenTextures(1, &textures_[k]);
+    ffglex::ScopedSamplerActivation tex(0, textures_[k]);
+    ffglex::glstate::ScopedUnpackDefaults unpack(4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   }
-  if (status != GL_FRAMEBUFFER_COMPLETE) {
+  fbo_ = ffglex::MakeColourFramebuffer(textures_, kLayers);
+  if (!fbo_) {
     Release();
     return false;
   }

@@ -2,6 +2,7 @@
 #include "DebrisState.h"
 
 #include "HostGLState.h"
+#include "RenderTarget.h"
 #include "ScopedBindings.h"
 
 namespace fx {
@@ -23,21 +24,10 @@ GLuint MakeStateTexture() {
 
 bool DebrisState::Allocate() {
   Release();
-  const GLenum outputs[kStateTextures] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
-                                          GL_COLOR_ATTACHMENT3};
   for (int i = 0; i < 2; ++i) {
-    glGenFramebuffers(1, &fbo_[i]);
-    GLenum status;
-    {
-      ffglex::ScopedDrawFBOBinding bind(fbo_[i]);
-      for (int k = 0; k < kStateTextures; ++k) {
-        textures_[i][k] = MakeStateTexture();
-        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, outputs[k], GL_TEXTURE_2D, textures_[i][k], 0);
-      }
-      glDrawBuffers(kStateTextures, outputs);
-      status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
-    }
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
+    for (GLuint& tex : textures_[i]) tex = MakeStateTexture();
+    fbo_[i] = ffglex::MakeColourFramebuffer(textures_[i], kStateTextures);
+    if (!fbo_[i]) {
       Release();
       return false;
     }

@@ -2,6 +2,7 @@
 #include "TwoOutputTarget.h"
 
 #include "HostGLState.h"
+#include "RenderTarget.h"
 #include "ScopedBindings.h"
 
 namespace fx {
@@ -18,17 +19,8 @@ bool TwoOutputTarget::Initialise(GLsizei width, GLsizei height, GLenum internalF
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
-  glGenFramebuffers(1, &fbo_);
-  GLenum status;
-  {
-    ffglex::ScopedDrawFBOBinding bind(fbo_);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[0], 0);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, textures_[1], 0);
-    const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, outputs);
-    status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
-  }
-  if (status != GL_FRAMEBUFFER_COMPLETE) {
+  fbo_ = ffglex::MakeColourFramebuffer(textures_, 2);
+  if (!fbo_) {
     Release();
     return false;
   }
