@@ -10,7 +10,9 @@ bash scripts/build.sh linux-release
 bash scripts/build.sh windows
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
-(cd build/debug && ctest --output-on-failure -j "$(nproc)")
+# A test is run again once if it fails: LeakSanitizer's tracer can crash at process exit while the
+# software rasteriser's threads wind down (the test itself passed); a real failure fails twice.
+(cd build/debug && ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2)
 bash scripts/check-exports.sh build/release/Qor_PinpointBox.so
 bash scripts/test-windows.sh
 bash scripts/test-package.sh
