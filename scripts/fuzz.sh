@@ -5,6 +5,8 @@
 # and plugMain call sequences. Usage: scripts/fuzz.sh [seconds] [target...]. A crash stops the run
 # with its input saved in build/fuzz/artifacts/; turn it into a small fixture run by the normal
 # tests (plugMain sequences: tests/fuzz/regressions/plugmain, replayed by plugmain_regressions).
+# FUZZ_SEED=n fixes libFuzzer's random seed, so the test command's short runs take the same path
+# on every machine; without it each run explores anew.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -54,7 +56,9 @@ for line in "${manifest[@]}"; do
   mkdir -p "$corpus"
   echo "fuzz: $name for ${seconds}s"
   # Fields after the name are seed folders and the target's own flags (later flags win).
-  if ! "$build/$name" -max_total_time="$seconds" -max_len=400000 -timeout=10 -rss_limit_mb=3072 \
+  seed=()
+  [ -n "${FUZZ_SEED:-}" ] && seed=(-seed="$FUZZ_SEED")
+  if ! "$build/$name" "${seed[@]}" -max_total_time="$seconds" -max_len=400000 -timeout=10 -rss_limit_mb=3072 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" "$corpus" "${fields[@]:1}" \
       >"$build/$name.log" 2>&1; then
     echo "fuzz: $name FAILED, see $build/$name.log"

@@ -16,6 +16,6 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 bash scripts/check-exports.sh build/release/Qor_PinpointBox.so
 bash scripts/test-windows.sh
 bash scripts/test-package.sh
-bash scripts/fuzz.sh 30
+FUZZ_SEED=1 bash scripts/fuzz.sh 30
 bash scripts/soak.sh --short
 echo "all tests passed"

@@ -108,6 +108,28 @@ TEST(LogoImage, DecodesOnlyPicturesWithinTheSizeLimit) {
     EXPECT_FALSE(DecodeLogoFile(dir.File(bad), px)) << bad;
   EXPECT_FALSE(DecodeLogoFile(dir.Path(), px)) << "a folder";
   EXPECT_TRUE(LogoPictureSizeAccepted(8192, 4096));
+}
+
+TEST(LogoImage, EmptyDataChunksAreLeftOut) {
+  // Empty IDAT chunks (length 0, type, CRC of the type) before the data and cut short at the end:
+  // the decoder would copy the first into a buffer it has not allocated yet.
+  TempFolder dir;
+  captiontest::WritePng(dir.File("ok.png"), 3, 2, captiontest::Solid(3, 2, 10, 20, 30, 40));
+  const std::string png = captiontest::ReadBytes(dir.File("ok.png"));
+  const std::string emptyData("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+  const std::size_t afterHeader = 8 + 25;
+  for (const std::string& bytes : {png.substr(0, afterHeader) + emptyData + emptyData + png.substr(afterHeader),
+                                   png.substr(0, afterHeader) + emptyData.substr(0, 8)}) {
+    LogoPixels px;
+    const bool decoded = DecodeLogoBytes(std::vector<unsigned char>(bytes.begin(), bytes.end()), px);
+    if (bytes.size() < png.size()) {
+      EXPECT_FALSE(decoded) << "no picture data";
+      continue;
+    }
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(px.width, 3);
+    EXPECT_EQ(std::vector<uint8_t>(px.rgba.get(), px.rgba.get() + 4), (std::vector<uint8_t>{10, 20, 30, 40}));
+  }
   EXPECT_FALSE(LogoPictureSizeAccepted(8192, 4097));
 }
 
