@@ -31,6 +31,15 @@ void WritePng(const std::string& path, int width, int height, const std::vector<
   ASSERT_NE(stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4), 0) << path;
 }
 
+std::string JpegBytes(int width, int height, const std::vector<uint8_t>& rgba) {
+  std::string out;
+  const auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), std::size_t(size));
+  };
+  EXPECT_NE(stbi_write_jpg_to_func(append, &out, width, height, 4, rgba.data(), 90), 0);
+  return out;
+}
+
 void WriteBytes(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr) << path;

@@ -25,6 +25,8 @@ class TempFolder {
 };
 
 void WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+// The bytes of a baseline JPEG of the picture (quality 90).
+std::string JpegBytes(int width, int height, const std::vector<uint8_t>& rgba);
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 // The signature and header chunk of a PNG claiming the given size, with no pixel data.

@@ -130,6 +130,49 @@ TEST(LogoImage, EmptyDataChunksAreLeftOut) {
     EXPECT_EQ(px.width, 3);
     EXPECT_EQ(std::vector<uint8_t>(px.rgba.get(), px.rgba.get() + 4), (std::vector<uint8_t>{10, 20, 30, 40}));
   }
+}
+
+TEST(LogoImage, JpegHuffmanTablesOverTheCodeLimitAreRefused) {
+  // A Huffman table segment (DC table 0): up to 255 codes of 8 bits, the rest of 9 bits; the
+  // decoder's table holds 256 codes.
+  const auto table = [](int codes) {
+    const int length = 2 + 17 + codes;
+    std::string segment = {'\xff', '\xc4', char(length >> 8), char(length & 255), '\x00'};
+    std::string counts(16, '\0');
+    counts[7] = char(std::min(codes, 255));
+    counts[8] = char(std::max(codes - 255, 0));
+    return segment + counts + std::string(std::size_t(codes), '\x01');
+  };
+  const std::string jpeg = captiontest::JpegBytes(8, 8, captiontest::Solid(8, 8, 200, 100, 50, 255));
+  const std::string badTable = table(257);
+  // The same bytes inside a comment segment are only text: the picture decodes.
+  std::string comment("\xff\xfe", 2);
+  comment += char((badTable.size() + 2) >> 8);
+  comment += char((badTable.size() + 2) & 255);
+  comment += badTable;
+  const struct Case {
+    const char* name;
+    std::string bytes;
+    bool decodes;
+  } cases[] = {
+      {"plain", jpeg, true},
+      {"valid table of 255 codes first", jpeg.substr(0, 2) + table(255) + jpeg.substr(2), true},
+      {"bad table in a comment", jpeg.substr(0, 2) + comment + jpeg.substr(2), true},
+      {"bad table first", jpeg.substr(0, 2) + badTable + jpeg.substr(2), false},
+      {"bad table after the image data", jpeg.substr(0, jpeg.size() - 2) + badTable + jpeg.substr(jpeg.size() - 2), false},
+      {"found by fuzzing", std::string("\xff\xd8\xff\xc4\xc4\xc4\x00 \x00\x00\x02\x00\x60\xf0\x00\x00IDAT\xff\xff\xff\xff\xff", 25),
+       false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());
+    int w = 0, h = 0;
+    EXPECT_EQ(ReadPictureSize(bytes, w, h), c.decodes) << c.name;
+    LogoPixels px;
+    EXPECT_EQ(DecodeLogoBytes(bytes, px), c.decodes) << c.name;
+    if (c.decodes && px.rgba) {
+      EXPECT_NEAR(px.rgba[0], 200, 8) << c.name;
+    }
+  }
   EXPECT_FALSE(LogoPictureSizeAccepted(8192, 4097));
 }
 
