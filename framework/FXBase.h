@@ -100,9 +100,10 @@ class FXBase : public ffglqs::Effect {
   // Main program variants (MainProgramVariants.h), declared before SetupEffect. A switch: the body
   // compiles its feature only `#if macro`, and the variant with the macro 0 draws while the
   // parameter is at or below 0.001. The split: the body draws its overlays only `#if FX_PASS !=
-  // 1` and defines `bool fxOverlayNearby(vec2 uv, float reach)`, true wherever an overlay may have
-  // ink within `reach` (P units) of uv; the frame is then drawn by a background pass over every
-  // pixel and an overlay pass over the tiles near overlays.
+  // 1` and defines `vec3 fxOverlayParts(vec2 uv, float reach)`: for each of up to three groups of
+  // its overlays, 1 wherever the group may have ink within `reach` (P units) of uv, else 0. The
+  // frame is then drawn by a background pass over every pixel and an overlay pass over the tiles
+  // near overlays, where `fxTileParts()` tells the body which groups it may skip in the tile.
   void AddVariantSwitch(std::string macro, std::string parameter) {
     variants_.AddSwitch(std::move(macro), std::move(parameter));
   }

@@ -8,6 +8,7 @@ extern const char safety[];
 extern const char common[];
 extern const char common_physics[];
 extern const char studio3d[];
+extern const char overlay_tiles[];
 extern const char wrapper_main[];
 extern const char pre_main[];
 extern const char state_main[];
@@ -102,7 +103,7 @@ std::string ApplyMathSafety(std::string text) {
 
 std::string AssembleMainProgram(const std::string& body, const ShaderSwitches& switches) {
   const std::string edited = ReplaceAll(RenameFirstMain(body, "fxMainQor"), "i_uv", "fxUV");
-  const std::string joined = SharedLibraryText() + edited + fxsrc::wrapper_main;
+  const std::string joined = SharedLibraryText() + fxsrc::overlay_tiles + edited + fxsrc::wrapper_main;
   return SwitchBlock(switches) + fxsrc::safety + ApplyMathSafety(joined);
 }
 

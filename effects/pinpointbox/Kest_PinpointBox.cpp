@@ -47,7 +47,7 @@ Kest_PinpointBox::Kest_PinpointBox() {
                    kWithFont, kLogoPlaceWithText, kFontDefault);
 
   // The volume shading exists in the program only while Volume_3D is on, and the overlays are
-  // drawn only where they reach (the body defines fxOverlayNearby).
+  // drawn only where they reach (the body defines fxOverlayParts).
   AddVariantSwitch("FX_VOLUME_ON", "Volume_3D");
   EnableOverlaySplit();
 

@@ -2,7 +2,7 @@
 // inset panel, leader line, hashtag), a screen frame with eight corner captions and the logo,
 // blended over the input by Mix. Colours are straight with a separate alpha until finish().
 // The frame is split: the background pass (FX_PASS 1) draws only the input through finish(); the
-// overlay pass draws everything, only where fxOverlayNearby says an overlay may have ink. The
+// overlay pass draws everything, only where fxOverlayParts says an overlay may have ink. The
 // volume shading is compiled in only while Volume_3D is on (FX_VOLUME_ON).
 #ifndef FX_VOLUME_ON
 #define FX_VOLUME_ON 1
@@ -175,15 +175,16 @@ float captionInk(int k, vec2 P, float A, float h) {
   return (k / 2) % 2 == 0 ? brandLB(k, P, org, h, Text_Bold) : brandRB(k, P, org, h, Text_Bold);
 }
 
-// True wherever an overlay may have ink: near the call-outs' boxes, panels, leaders and hashtags,
-// the screen frame, the corner captions and the logo after the first caption, with a margin of a
-// few pixels around each, widened by `reach` (P units). Everything else is the background pass's
-// picture.
-bool fxOverlayNearby(vec2 uv, float reach) {
+// Where each group of overlays may have ink: x the call-outs (boxes, panels, leaders and
+// hashtags), y the screen frame, z the corner captions and the logo after the first caption, each
+// 1 within a margin of a few pixels, widened by `reach` (P units). Everything else is the
+// background pass's picture.
+vec3 fxOverlayParts(vec2 uv, float reach) {
   vec2 P = toP(uv);
   float px = PX();
   float lw = px * Line;
   float pad = 2.0 * lw + 2.0 * px + reach;
+  vec3 parts = vec3(0.0);
   if (blobCount > 0 && blobInfo[0].x > 0.05) {
     vec2 lo = toP(blobBox[0].xy);
     vec2 hi = toP(blobBox[0].zw);
@@ -195,20 +196,20 @@ bool fxOverlayNearby(vec2 uv, float reach) {
       leaderOf(rc, rh, pc, ph, a0, a1);
       if (inBox(P, rc - rh - pad, rc + rh + pad) || inBox(P, pc - ph - pad, pc + ph + pad) ||
           segD(P, a0, a1) < pad) {
-        return true;
+        parts.x = 1.0;
       }
       if (k < 2 && HUD > 0.0) {
         float tg = 0.021 * Text_Size;
         vec2 org = vec2(pc.x - ph.x, pc.y + ph.y + lw * 2.0 + 0.004);
         vec2 size = vec2(brandW(8 + k) * tg + max(Text_Bold, 0.0) * 0.075 * tg, tg);
-        if (inBox(P, org - pad, org + size + pad)) return true;
+        if (inBox(P, org - pad, org + size + pad)) parts.x = 1.0;
       }
     }
   }
   if (HUD > 0.0) {
     float A = ASPECT();
     if (abs(rectD(P, vec2(A * 0.5, 0.5), vec2(A * 0.5 - kFrameMargin, 0.5 - kFrameMargin))) < lw * 1.1 + pad) {
-      return true;
+      parts.y = 1.0;
     }
     float h = captionHeight();
     float bold = max(Text_Bold, 0.0) * 0.075 * h;
@@ -216,14 +217,14 @@ bool fxOverlayNearby(vec2 uv, float reach) {
       vec2 org = captionOrigin(k, A, h);
       float w = brandW(k) * h + bold;
       float x0 = (k / 2) % 2 == 0 ? org.x : org.x - w;
-      if (inBox(P, vec2(x0, org.y) - pad, vec2(x0 + w, org.y + h) + pad)) return true;
+      if (inBox(P, vec2(x0, org.y) - pad, vec2(x0 + w, org.y + h) + pad)) parts.z = 1.0;
     }
     if (brandWithText()) {
       vec4 box = brandLogoAfterBox(captionOrigin(0, A, h), h, brandW(0) * h);
-      if (inBox(P, box.xy - pad, box.xy + box.zw + pad)) return true;
+      if (inBox(P, box.xy - pad, box.xy + box.zw + pad)) parts.z = 1.0;
     }
   }
-  return false;
+  return parts;
 }
 
 void main() {
@@ -238,8 +239,10 @@ void main() {
   vec3 gc = hueRGB(Hue, 0.68) * 0.74;
   const vec3 ink = vec3(0.96);
   float lw = px * Line;
+  // In a tile of the overlay pass, only the groups that may have ink in it are drawn.
+  vec4 parts = fxTileParts();
 
-  if (blobCount > 0 && blobInfo[0].x > 0.05) {
+  if (parts.x > 0.5 && blobCount > 0 && blobInfo[0].x > 0.05) {
     float al = blobInfo[0].x;
     vec2 lo = toP(blobBox[0].xy);
     vec2 hi = toP(blobBox[0].zw);
@@ -289,11 +292,15 @@ void main() {
     }
   }
 
-  if (HUD > 0.0) {
+  if (parts.y > 0.5 && HUD > 0.0) {
     float A = ASPECT();
     float fr = lineCov(rectD(P, vec2(A * 0.5, 0.5), vec2(A * 0.5 - kFrameMargin, 0.5 - kFrameMargin)), lw * 1.1) * HUD;
     col = mix(col, gc, fr);
     alpha = max(alpha, fr);
+  }
+
+  if (parts.z > 0.5 && HUD > 0.0) {
+    float A = ASPECT();
 
     // Two caption lines per corner, each slot's first line above its second. Only lines whose
     // box holds P are read from the atlas (the first and the last, should long lines overlap).

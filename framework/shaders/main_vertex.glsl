@@ -1,9 +1,9 @@
 #version 410 core
 // Main vertex program: the full-screen quad's own vertices, or, while fxTileGrid is set, one quad
 // per run of fxTileRun tiles in a row, spanning from the run's first to its last tile that
-// fxTileMask marks (a run without marks falls outside the clip volume). An overlay pass drawn this
-// way is rasterised only near its overlays, with few vertices: on a software rasteriser each
-// vertex costs about as much as a few hundred pixels.
+// fxTileMask marks in any channel (a run without marks falls outside the clip volume). An overlay
+// pass drawn this way is rasterised only near its overlays, with few vertices: on a software
+// rasteriser each vertex costs about as much as a few hundred pixels.
 layout(location = 0) in vec4 vPosition;
 layout(location = 1) in vec2 vUV;
 uniform vec2 maxUV;
@@ -31,7 +31,7 @@ void main() {
   int x1 = min(x0 + run, across);
   int first = -1, last = -1;
   for (int x = x0; x < x1; ++x) {
-    if (texelFetch(fxTileMask, ivec2(x, row), 0).r > 0.5) {
+    if (any(greaterThan(texelFetch(fxTileMask, ivec2(x, row), 0), vec4(0.5)))) {
       if (first < 0) first = x;
       last = x;
     }

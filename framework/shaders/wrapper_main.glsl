@@ -2,7 +2,8 @@
 // the effect body, then the studio 3D treatment, the generic motion reveal and the
 // screen-anchored logo. In a split frame the background pass (FX_PASS 1) leaves the logo to the
 // overlay pass (FX_PASS 2), which runs only where the effect's overlays or the logo may reach:
-// the tile pass (FX_PASS 3) marks those tiles, one output texel per tile of fxTilePx pixels.
+// the tile pass (FX_PASS 3) marks those tiles, one output texel per tile of fxTilePx pixels
+// holding the effect's three overlay groups and the logo (fxTileParts).
 #if FX_GENERIC_INERTIA
 #include "inertia_lowpass.glsl"
 #endif
@@ -20,12 +21,13 @@ void main() {
   // The tile's centre on the main target, and how far its pixels lie from it (P units).
   vec2 centre = gl_FragCoord.xy * fxTilePx / max(resolution, vec2(1.0));
   float reach = fxTilePx * 0.75 / max(resolution.y, 1.0);
+  vec3 parts = step(0.5, fxOverlayParts(centre, reach));
 #if FX_BRAND
-  bool near = fxOverlayNearby(centre, reach) || brandScreenNearby(centre, 2.0 / max(resolution.y, 1.0) + reach);
+  float logo = brandScreenNearby(centre, 2.0 / max(resolution.y, 1.0) + reach) ? 1.0 : 0.0;
 #else
-  bool near = fxOverlayNearby(centre, reach);
+  float logo = 0.0;
 #endif
-  fragColor = vec4(near ? 1.0 : 0.0);
+  fragColor = vec4(parts, logo);
   return;
 #endif
   vec2 uv0 = i_uv / maxUV;
@@ -58,7 +60,7 @@ void main() {
   }
 #endif
 #if FX_BRAND && FX_PASS != 1
-  fragColor = brandScreen(fragColor, uv0);
+  if (fxTileParts().w > 0.5) fragColor = brandScreen(fragColor, uv0);
 #endif
   if (fxDebrisTarget > 0.5) fragColor.rgb = min(fragColor.rgb, fragColor.a);
 }
