@@ -85,6 +85,16 @@ class Branded : public T {
 
   void EndBrandPass() override { UnbindBrandTextures(); }
 
+  // The caption lines as this frame draws them: count, row placements and widths, the atlas and
+  // how often its rows were redrawn.
+  void AppendLayerKey(std::vector<float>& key) const override {
+    T::AppendLayerKey(key);
+    key.push_back(float(inputs_.lines));
+    for (const auto& row : inputs_.rows) key.insert(key.end(), row.begin(), row.end());
+    key.push_back(float(inputs_.atlasTexture));
+    key.push_back(float(atlas_.RowRenderCount()));
+  }
+
   // Appends the caption lines: each slot's lines, exactly its line count, or all lines of the
   // single text parameter.
   virtual void CollectCaptionLines(std::vector<std::string>& lines) {

@@ -314,18 +314,29 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
 
   // A split frame draws its overlay pass over the tiles its tile program marks, when the mask can
   // be had; else over the whole target, discarding what lies away from the overlays.
-  enum class Draw { kQuad, kTileMask, kTiles };
+  // The overlay layer, when the effect has one, is drawn between the two when it is out of date.
+  enum class Draw { kQuad, kTileMask, kLayer, kTiles };
   std::vector<std::pair<ffglex::Shader*, Draw>> draws;
   ffglex::Shader* tileProgram = variants_.TileProgram();
+  ffglex::Shader* layerProgram = variants_.LayerProgram();
   const int targetWidth = target != MainTarget::kHost ? ctx.scaledWidth : ctx.viewport[2];
   const int targetHeight = target != MainTarget::kHost ? ctx.scaledHeight : ctx.viewport[3];
   if (programs.size() == 2 && tileProgram && overlayTiles_.Prepare(targetWidth, targetHeight)) {
-    draws = {{programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}, {programs[1], Draw::kTiles}};
+    draws = {{programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}};
+    if (layerProgram && overlayLayer_.Prepare(targetWidth, targetHeight)) draws.push_back({layerProgram, Draw::kLayer});
+    draws.push_back({programs[1], Draw::kTiles});
   } else {
     for (ffglex::Shader* program : programs) draws.push_back({program, Draw::kQuad});
   }
 
+  bool layerReady = false;
   for (const auto& [program, how] : draws) {
+    std::vector<float> layerKey;
+    if (how == Draw::kLayer) {
+      layerKey = LayerKey(targetWidth, targetHeight);
+      layerReady = true;
+      if (!overlayLayer_.OutOfDate(layerKey)) continue;
+    }
     mainProgram_ = program;
     program->Use();
     // The kit sent its uniforms to its own program; the other variants get them here.
@@ -373,8 +384,19 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
       overlayTiles_.DrawMask(quad, *program);
       ffglex::glstate::BindDrawFramebuffer(mainTarget);
       ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    } else if (how == Draw::kLayer) {
+      const GLuint mainTarget = ffglex::glstate::DrawFramebuffer();
+      GLint viewport[4];
+      ffglex::glstate::GetViewport(viewport);
+      overlayLayer_.Draw(overlayTiles_, *program, SpareUnit(*program, 0));
+      overlayLayer_.Accept(std::move(layerKey));
+      ffglex::glstate::BindDrawFramebuffer(mainTarget);
+      ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     } else if (how == Draw::kTiles) {
-      overlayTiles_.DrawTiles(*program, TileMaskUnit(*program));
+      if (layerReady) ffglex::glstate::BindTexture(SpareUnit(*program, 1), overlayLayer_.Texture());
+      program->Set("fxLayerTex", int(SpareUnit(*program, 1)));
+      program->Set("fxLayerReady", layerReady ? 1.0f : 0.0f);
+      overlayTiles_.DrawTiles(*program, SpareUnit(*program, 0));
     } else {
       quad.Draw();
     }
@@ -390,14 +412,22 @@ const std::string& FXBase::VertexProgram() const {
   return text;
 }
 
-GLuint FXBase::TileMaskUnit(ffglex::Shader& overlay) const {
+GLuint FXBase::SpareUnit(ffglex::Shader& overlay, int n) const {
   // The units a default frame binds come first.
   const std::pair<const char*, GLuint> candidates[] = {
       {"maskField", kMaskUnit}, {"brandLogo", kBrandLogoUnit}, {"brandTex", kBrandAtlasUnit},
       {"physField", kPhysUnit}, {"motionField", kMotionUnit}, {"revealField", kRevealUnit}};
   for (const auto& [sampler, unit] : candidates)
-    if (overlay.Location(sampler) < 0) return unit;
-  return kSpareUnit;
+    if (overlay.Location(sampler) < 0 && n-- == 0) return unit;
+  return kSpareUnit + GLuint(n);
+}
+
+std::vector<float> FXBase::LayerKey(int width, int height) const {
+  std::vector<float> key = {float(width), float(height)};
+  for (const std::string& name : layerParameters_) key.push_back(ParamValue(name, 0.0f));
+  for (const std::string& name : layerSwitches_) key.push_back(ParamValue(name, 0.0f) > 0.0f ? 1.0f : 0.0f);
+  AppendLayerKey(key);
+  return key;
 }
 
 void FXBase::BlitScaledTarget(const FrameContext& ctx) {
@@ -472,6 +502,7 @@ void FXBase::Clean() {
   blitLatch_ = false;
   scaledMain_.Release();
   overlayTiles_.Release();
+  overlayLayer_.Release();
   debris_.Release();
   fieldSize_ = TargetSize{};
   perfLog_.Release();

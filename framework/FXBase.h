@@ -20,6 +20,7 @@
 #include "HistoryStage.h"
 #include "MainProgramVariants.h"
 #include "OptionalPassSettings.h"
+#include "OverlayLayer.h"
 #include "OverlayTiles.h"
 #include "PassDraw.h"
 #include "PhysicsStage.h"
@@ -49,6 +50,9 @@ class FXBase : public ffglqs::Effect {
   // When the main pass draws with more than one program (MainProgramVariants.h): called for each
   // further program, after BeginBrandPass ran for the first one in the same frame.
   virtual void RepeatBrandPass(uint32_t mainProgram) { (void)mainProgram; }
+  // Appends what the overlay layer depends on besides its parameters (called after
+  // BeginBrandPass in the same frame).
+  virtual void AppendLayerKey(std::vector<float>& key) const { (void)key; }
 
   // Read-only configuration, fixed once SetupEffect has run.
   int DefaultDebrisMaterial() const { return defaultDebrisMaterial_; }
@@ -108,6 +112,16 @@ class FXBase : public ffglqs::Effect {
     variants_.AddSwitch(std::move(macro), std::move(parameter));
   }
   void EnableOverlaySplit() { variants_.EnableSplit(); }
+  // The overlay layer of a split effect (OverlayLayer.h): the body defines `float
+  // fxOverlayLayer(vec2 uv)`, its third overlay group's slowly changing part, and reads it in the
+  // overlay pass as `fxLayer()` while `fxLayerOn()`. The layer is drawn again when the value of a
+  // `keyParameters` entry changes, when a `switchParameters` entry crosses 0, when the target
+  // size changes or when AppendLayerKey appends something else.
+  void EnableOverlayLayer(std::vector<std::string> keyParameters, std::vector<std::string> switchParameters) {
+    variants_.EnableLayer();
+    layerParameters_ = std::move(keyParameters);
+    layerSwitches_ = std::move(switchParameters);
+  }
   // The main program being drawn, for the hooks that set its uniforms.
   ffglex::Shader& MainProgram() { return *mainProgram_; }
 
@@ -140,9 +154,12 @@ class FXBase : public ffglqs::Effect {
   // as found.
   MainTarget ChooseMainTarget(const FrameContext& ctx, const DebrisParams& debris);
   void DrawMainPass(const FrameContext& ctx, MainTarget target);
-  // The unit the overlay pass reads its tile mask on: one the frame already uses whose texture
-  // `overlay` does not read, so no further unit of the host's is touched.
-  GLuint TileMaskUnit(ffglex::Shader& overlay) const;
+  // The n-th unit (from 0) that the frame already uses whose texture `overlay` does not read: the
+  // overlay pass reads its tile mask (n 0) and its layer (n 1) there, so no further unit of the
+  // host's is touched.
+  GLuint SpareUnit(ffglex::Shader& overlay, int n) const;
+  // The overlay layer's key for this frame: target size, parameter values and AppendLayerKey.
+  std::vector<float> LayerKey(int width, int height) const;
   void BlitScaledTarget(const FrameContext& ctx);
   void RunDebrisStage(const FrameContext& ctx, const DebrisParams& debris);
 
@@ -174,6 +191,9 @@ class FXBase : public ffglqs::Effect {
   bool blitLatch_ = false;
   SharedTargetHolder scaledMain_;
   OverlayTiles overlayTiles_;
+  OverlayLayer overlayLayer_;
+  std::vector<std::string> layerParameters_;
+  std::vector<std::string> layerSwitches_;
   DebrisStage debris_;
   TargetSize fieldSize_;
   FramePerfLog perfLog_;

@@ -49,6 +49,13 @@ bool MainProgramVariants::Compile(const std::string& vertex,
       return false;
     }
   }
+  if (split_ && layer_) {
+    layerProgram_ = std::make_unique<ffglex::Shader>();
+    if (!layerProgram_->Compile(vertex, build(Prefix(kLayerPass, 0) + mainText))) {
+      Release();
+      return false;
+    }
+  }
   return true;
 }
 
@@ -59,6 +66,8 @@ void MainProgramVariants::Release() {
   programs_.clear();
   if (tileProgram_) tileProgram_->Release();
   tileProgram_.reset();
+  if (layerProgram_) layerProgram_->Release();
+  layerProgram_.reset();
 }
 
 std::vector<ffglex::Shader*> MainProgramVariants::Select(

@@ -4,8 +4,9 @@
 // switches (a switch is on while its parameter is above 0.001), and, for an effect that splits
 // its frame, as a background program (the picture where no overlay is drawn, over every pixel)
 // and an overlay program (everything, only where the effect's overlays may reach; other pixels
-// are discarded), drawn over the tiles that a tile program (one per split effect) marks. All variants are built at GL
-// initialisation through the program cache, so a parameter change never compiles anything.
+// are discarded), drawn over the tiles that a tile program (one per split effect) marks, and
+// optionally a layer program (OverlayLayer.h). All variants are built at GL initialisation
+// through the program cache, so a parameter change never compiles anything.
 //   --- constructor time: AddSwitch(macro, parameter), EnableSplit()
 //   --- Prefix(pass, switches): the #define lines that select a variant in the assembled text
 //   --- Compile(...) in Init; Select(...) every frame; Release() in Clean
@@ -21,7 +22,7 @@
 namespace fx {
 
 // Values of the FX_PASS macro of the main program.
-enum MainPass : int { kWholePass = 0, kBackgroundPass = 1, kOverlayPass = 2, kTilePass = 3 };
+enum MainPass : int { kWholePass = 0, kBackgroundPass = 1, kOverlayPass = 2, kTilePass = 3, kLayerPass = 4 };
 
 class MainProgramVariants {
  public:
@@ -29,6 +30,8 @@ class MainProgramVariants {
 
   void AddSwitch(std::string macro, std::string parameter);
   void EnableSplit() { split_ = true; }
+  // A split effect's overlay layer: a layer program is built beside the tile program.
+  void EnableLayer() { layer_ = true; }
   bool Split() const { return split_; }
   int SwitchCount() const { return int(switches_.size()); }
 
@@ -46,6 +49,8 @@ class MainProgramVariants {
 
   // The tile program of a split effect (null otherwise): marks the tiles its overlays may reach.
   ffglex::Shader* TileProgram() const { return tileProgram_.get(); }
+  // The layer program of a split effect with an overlay layer (null otherwise).
+  ffglex::Shader* LayerProgram() const { return layerProgram_.get(); }
 
   // The programs of this frame, in drawing order (one, or background then overlay), for the
   // switches that `value` (a parameter's value by name) turns on.
@@ -61,10 +66,12 @@ class MainProgramVariants {
 
   std::vector<Switch> switches_;
   bool split_ = false;
+  bool layer_ = false;
   // Indexed by Index(pass, switches); the kit's variant points at the kit's program.
   std::vector<std::unique_ptr<ffglex::Shader>> owned_;
   std::vector<ffglex::Shader*> programs_;
   std::unique_ptr<ffglex::Shader> tileProgram_;
+  std::unique_ptr<ffglex::Shader> layerProgram_;
 };
 
 }  // namespace fx

@@ -28,12 +28,13 @@ void OverlayTiles::DrawMask(const ffglex::ScreenQuad& quad, ffglex::Shader& tile
   quad.Draw();
 }
 
-void OverlayTiles::DrawTiles(ffglex::Shader& overlayProgram, GLuint unit) {
+void OverlayTiles::DrawTiles(ffglex::Shader& overlayProgram, GLuint unit, const std::array<float, 4>& channels) {
   ffglex::glstate::BindTexture(unit, mask_.GetTextureID());
   overlayProgram.Set("fxTileMask", int(unit));
   overlayProgram.Set("fxTileGrid", float(across_), float(up_));
   overlayProgram.Set("fxTileScale", float(kTilePx) / float(width_), float(kTilePx) / float(height_));
   overlayProgram.Set("fxTileRun", float(kTileRun));
+  overlayProgram.Set("fxTileChannels", channels[0], channels[1], channels[2], channels[3]);
   ffglex::glstate::EnsureRasterState();
   {
     ffglex::ScopedVAOBinding vao(vao_);

@@ -7,10 +7,13 @@
 //   --- Prepare(width, height) each frame: the mask target for that main target size
 //   --- DrawMask(quad, program): the tile program into the mask (framebuffer and viewport left
 //       for the caller to put back); DrawTiles(program, unit): the overlay program over the tiles
+//       (or the overlay layer's program over the tiles of one group)
 //   --- Release in GL clean-up
 #pragma once
 
 #include <GL/glew.h>
+
+#include <array>
 
 #include "RenderTarget.h"
 #include "ScreenQuad.h"
@@ -27,7 +30,8 @@ class OverlayTiles {
   // False when the mask target cannot be made: the caller then draws the overlay pass whole.
   bool Prepare(int width, int height);
   void DrawMask(const ffglex::ScreenQuad& quad, ffglex::Shader& tileProgram);
-  void DrawTiles(ffglex::Shader& overlayProgram, GLuint unit);
+  // Draws over the tiles marked in any of the mask channels that `channels` selects (1 each).
+  void DrawTiles(ffglex::Shader& overlayProgram, GLuint unit, const std::array<float, 4>& channels = {1, 1, 1, 1});
   void Release();
 
  private:

@@ -19,7 +19,8 @@ constexpr GLuint kPreUnit = 7;
 constexpr GLuint kStateUnit = 8;
 constexpr GLuint kEchoUnit = 9;  // echoTex0; echoTex1..3 follow
 constexpr GLuint kInertiaUnit = 13;
-// The overlay pass's tile mask, when its program reads every unit the frame already uses.
+// The overlay pass's tile mask (and the unit after it its layer), when its program reads every
+// unit the frame already uses.
 constexpr GLuint kSpareUnit = 14;
 
 // The passes before the main pass read the input on kInputUnit and their own textures on

@@ -47,9 +47,11 @@ Kest_PinpointBox::Kest_PinpointBox() {
                    kWithFont, kLogoPlaceWithText, kFontDefault);
 
   // The volume shading exists in the program only while Volume_3D is on, and the overlays are
-  // drawn only where they reach (the body defines fxOverlayParts).
+  // drawn only where they reach (the body defines fxOverlayParts and fxOverlayLayer).
   AddVariantSwitch("FX_VOLUME_ON", "Volume_3D");
   EnableOverlaySplit();
+  // The corner captions are drawn into the overlay layer when they change, not for every frame.
+  EnableOverlayLayer({"Text_Size", "Text_Bold"}, {"HUD"});
 
   SetupEffect(pinpointsrc::pinpointbox, kMake3D, kDefaultDebrisMaterial, kScopePresetFullFrame);
 }

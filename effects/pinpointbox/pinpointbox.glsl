@@ -227,6 +227,33 @@ vec3 fxOverlayParts(vec2 uv, float reach) {
   return parts;
 }
 
+// Ink of the corner captions at P: two lines per corner, each slot's first line above its second.
+// Only lines whose box holds P are read from the atlas (the first and the last, should long lines
+// overlap).
+float captionCoverage(vec2 P) {
+  float A = ASPECT();
+  float h = captionHeight();
+  float bold = max(Text_Bold, 0.0) * 0.075 * h;
+  int first = -1, last = -1;
+  for (int k = 0; k < 8; ++k) {
+    vec2 org = captionOrigin(k, A, h);
+    float w = brandW(k) * h + bold;
+    float x0 = (k / 2) % 2 == 0 ? org.x : org.x - w;
+    if (inBox(P, vec2(x0, org.y), vec2(x0 + w, org.y + h))) {
+      if (first < 0) first = k;
+      last = k;
+    }
+  }
+  float tc = 0.0;
+  if (first >= 0) tc = captionInk(first, P, A, h);
+  if (last != first) tc = max(tc, captionInk(last, P, A, h));
+  return tc;
+}
+
+// The overlay layer: the corner captions change only with their texts, font and size, at most
+// once a second.
+float fxOverlayLayer(vec2 uv) { return captionCoverage(toP(uv)); }
+
 void main() {
   // Boxes, panels and captions stay put on screen: they use the undisplaced coordinate, so the
   // effect handles inertia itself and nothing of the overlay sways with the body.
@@ -301,24 +328,9 @@ void main() {
 
   if (parts.z > 0.5 && HUD > 0.0) {
     float A = ASPECT();
-
-    // Two caption lines per corner, each slot's first line above its second. Only lines whose
-    // box holds P are read from the atlas (the first and the last, should long lines overlap).
     float h = captionHeight();
-    float bold = max(Text_Bold, 0.0) * 0.075 * h;
-    int first = -1, last = -1;
-    for (int k = 0; k < 8; ++k) {
-      vec2 org = captionOrigin(k, A, h);
-      float w = brandW(k) * h + bold;
-      float x0 = (k / 2) % 2 == 0 ? org.x : org.x - w;
-      if (inBox(P, vec2(x0, org.y), vec2(x0 + w, org.y + h))) {
-        if (first < 0) first = k;
-        last = k;
-      }
-    }
-    float tc = 0.0;
-    if (first >= 0) tc = captionInk(first, P, A, h);
-    if (last != first) tc = max(tc, captionInk(last, P, A, h));
+    // Corner captions: from the overlay layer while it is ready, else worked out here.
+    float tc = fxLayerOn() ? fxLayer() : captionCoverage(P);
     tc *= HUD;
     col = mix(col, ink, tc);
     alpha = max(alpha, tc);

@@ -16,3 +16,24 @@ vec4 fxTileParts() {
 #endif
   return vec4(1.0);
 }
+
+// The overlay layer (a split effect's slowly changing overlays, drawn by its fxOverlayLayer into
+// one channel at the target's size only when they change). fxLayerOn() is true in the overlay
+// pass while the layer is ready; fxLayer() is then the layer's value at this pixel. Elsewhere the
+// effect works the value out itself.
+uniform sampler2D fxLayerTex;
+uniform float fxLayerReady;
+
+bool fxLayerOn() {
+#if FX_PASS == 2
+  return fxLayerReady > 0.5;
+#else
+  return false;
+#endif
+}
+
+float fxLayer() {
+  vec2 p = i_uv / max(maxUV, vec2(1e-6));
+  ivec2 size = textureSize(fxLayerTex, 0);
+  return texelFetch(fxLayerTex, clamp(ivec2(floor(p * vec2(size))), ivec2(0), size - 1), 0).r;
+}

@@ -3,7 +3,8 @@
 // screen-anchored logo. In a split frame the background pass (FX_PASS 1) leaves the logo to the
 // overlay pass (FX_PASS 2), which runs only where the effect's overlays or the logo may reach:
 // the tile pass (FX_PASS 3) marks those tiles, one output texel per tile of fxTilePx pixels
-// holding the effect's three overlay groups and the logo (fxTileParts).
+// holding the effect's three overlay groups and the logo (fxTileParts). The layer pass (FX_PASS
+// 4) draws the effect's overlay layer (fxOverlayLayer) over the tiles of the third group.
 #if FX_GENERIC_INERTIA
 #include "inertia_lowpass.glsl"
 #endif
@@ -28,6 +29,10 @@ void main() {
   float logo = 0.0;
 #endif
   fragColor = vec4(parts, logo);
+  return;
+#endif
+#if FX_PASS == 4
+  fragColor = vec4(fxOverlayLayer(i_uv / max(maxUV, vec2(1e-6))), 0.0, 0.0, 1.0);
   return;
 #endif
   vec2 uv0 = i_uv / maxUV;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,16 @@ constexpr int kH = 180;
 constexpr int kWarmUpFrames = 24;  // the tracker needs a few read-backs before a track shows
 
 // Parameter indices in host order.
-enum : uint32_t { kPanelBar = 11, kHUD = 8, kTextSize = 9, kInsets = 12, kMix = 16, kTopRight = 18 };
+enum : uint32_t {
+  kPanelBar = 11,
+  kHUD = 8,
+  kTextSize = 9,
+  kTextBold = 10,
+  kInsets = 12,
+  kMix = 16,
+  kTopLeft = 17,
+  kTopRight = 18
+};
 
 // The subject: a narrow checkered figure that jumps back and forth by 6 pixels every frame.
 struct Subject {
@@ -284,6 +294,40 @@ TEST_F(CallOut, CornerCaptionInkLandsAtItsCorner) {
     EXPECT_GE(minY, lo - 1);
     EXPECT_LE(maxY, hi + 1);
     EXPECT_GT(maxY - minY, 0.5 * (hi - lo));  // both lines of the corner
+  }
+}
+
+// The corner captions are drawn into a layer only when something they show changes: each change
+// shows on the frame it is made, exactly as on an instance that had it from the start.
+TEST_F(CallOut, CaptionChangesShowOnTheFrameTheyAreMade) {
+  struct Step {
+    uint32_t index;
+    float value;
+    const char* text;  // for a text parameter
+  } const steps[] = {{kTopRight, 0.0f, "FIXED|TEXT"}, {kTopLeft, 0.0f, "ANOTHER LINE|WMW"},
+                     {kTextSize, 1.6f, nullptr},      {kTextBold, 0.0f, nullptr},
+                     {kHUD, 0.0f, nullptr},           {kTopLeft, 0.0f, "CHANGED WHILE HIDDEN"},
+                     {kHUD, 0.7f, nullptr}};
+  const auto apply = [this](const Step& step) {
+    if (step.text) {
+      SetText(step.index, step.text);
+    } else {
+      Set(step.index, step.value);
+    }
+  };
+  apply(steps[0]);
+  Run(nullptr, 3);
+  void* const live = inst_;
+  for (size_t i = 1; i < std::size(steps); ++i) {
+    SCOPED_TRACE(testing::Message() << "after step " << i);
+    apply(steps[i]);
+    const Pixels changed = Run(nullptr, 1);
+    Instantiate();
+    for (size_t k = 0; k <= i; ++k) apply(steps[k]);
+    const Pixels fresh = Run(nullptr, 1);
+    Release();
+    inst_ = live;
+    EXPECT_EQ(changed.rgba, fresh.rgba);
   }
 }
 
