@@ -85,6 +85,9 @@ class Branded : public T {
 
   void EndBrandPass() override { UnbindBrandTextures(); }
 
+  // Every read of the logo texture is guarded by its loaded flag.
+  bool BrandLogoUnitIdle() const override { return inputs_.logoInfo[0] < 0.5f; }
+
   // The caption lines as this frame draws them: count, row placements and widths, the atlas and
   // how often its rows were redrawn.
   void AppendLayerKey(std::vector<float>& key) const override {

@@ -393,8 +393,9 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
       ffglex::glstate::BindDrawFramebuffer(mainTarget);
       ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     } else if (how == Draw::kTiles) {
-      if (layerReady) ffglex::glstate::BindTexture(SpareUnit(*program, 1), overlayLayer_.Texture());
-      program->Set("fxLayerTex", int(SpareUnit(*program, 1)));
+      // After the brand pass bound its textures for this program.
+      if (layerReady) ffglex::glstate::BindTexture(LayerUnit(*program), overlayLayer_.Texture());
+      program->Set("fxLayerTex", int(LayerUnit(*program)));
       program->Set("fxLayerReady", layerReady ? 1.0f : 0.0f);
       overlayTiles_.DrawTiles(*program, SpareUnit(*program, 0));
     } else {
@@ -420,6 +421,10 @@ GLuint FXBase::SpareUnit(ffglex::Shader& overlay, int n) const {
   for (const auto& [sampler, unit] : candidates)
     if (overlay.Location(sampler) < 0 && n-- == 0) return unit;
   return kSpareUnit + GLuint(n);
+}
+
+GLuint FXBase::LayerUnit(ffglex::Shader& overlay) const {
+  return BrandLogoUnitIdle() ? kBrandLogoUnit : SpareUnit(overlay, 1);
 }
 
 std::vector<float> FXBase::LayerKey(int width, int height) const {

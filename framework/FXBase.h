@@ -53,6 +53,9 @@ class FXBase : public ffglqs::Effect {
   // Appends what the overlay layer depends on besides its parameters (called after
   // BeginBrandPass in the same frame).
   virtual void AppendLayerKey(std::vector<float>& key) const { (void)key; }
+  // True while the main programs read nothing on the brand logo's unit (no logo is shown): the
+  // overlay pass then reads its layer there, a unit the frame uses anyway.
+  virtual bool BrandLogoUnitIdle() const { return false; }
 
   // Read-only configuration, fixed once SetupEffect has run.
   int DefaultDebrisMaterial() const { return defaultDebrisMaterial_; }
@@ -155,9 +158,10 @@ class FXBase : public ffglqs::Effect {
   MainTarget ChooseMainTarget(const FrameContext& ctx, const DebrisParams& debris);
   void DrawMainPass(const FrameContext& ctx, MainTarget target);
   // The n-th unit (from 0) that the frame already uses whose texture `overlay` does not read: the
-  // overlay pass reads its tile mask (n 0) and its layer (n 1) there, so no further unit of the
-  // host's is touched.
+  // overlay pass reads its tile mask (n 0) and its layer (n 1, unless the brand logo's unit is
+  // idle) there, so no further unit of the host's is touched.
   GLuint SpareUnit(ffglex::Shader& overlay, int n) const;
+  GLuint LayerUnit(ffglex::Shader& overlay) const;
   // The overlay layer's key for this frame: target size, parameter values and AppendLayerKey.
   std::vector<float> LayerKey(int width, int height) const;
   void BlitScaledTarget(const FrameContext& ctx);
