@@ -275,6 +275,17 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   std::vector<ffglex::Shader*> programs =
       variants_.Select([this](const std::string& name) { return ParamValue(name, 0.0f); });
   if (programs.empty()) programs.push_back(&shader);
+  // A split frame draws its overlay pass over the tiles its tile program marks, when the mask can
+  // be had, and reads the overlay layer when the effect has one and its target can be had (the
+  // overlay program built for it); else over the whole target, discarding what lies away from the
+  // overlays.
+  ffglex::Shader* tileProgram = variants_.TileProgram();
+  ffglex::Shader* layerProgram = variants_.LayerProgram();
+  const int targetWidth = target != MainTarget::kHost ? ctx.scaledWidth : ctx.viewport[2];
+  const int targetHeight = target != MainTarget::kHost ? ctx.scaledHeight : ctx.viewport[3];
+  const bool tiles = programs.size() == 2 && tileProgram && overlayTiles_.Prepare(targetWidth, targetHeight);
+  const bool layer = tiles && layerProgram && overlayLayer_.Prepare(targetWidth, targetHeight);
+  if (layer) programs[1] = variants_.WithLayer(programs[1]);
   // A texture is bound only for a sampler one of this frame's programs reads: every unit touched
   // is a piece of host state to read and put back.
   const auto reads = [&programs](const char* sampler) {
@@ -312,29 +323,21 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   }
   const float beatClock = beat_.Advance(GetBarPhase());
 
-  // A split frame draws its overlay pass over the tiles its tile program marks, when the mask can
-  // be had; else over the whole target, discarding what lies away from the overlays.
-  // The overlay layer, when the effect has one, is drawn between the two when it is out of date.
+  // The overlay layer is drawn between the tile mask and the overlay pass when it is out of date.
   enum class Draw { kQuad, kTileMask, kLayer, kTiles };
   std::vector<std::pair<ffglex::Shader*, Draw>> draws;
-  ffglex::Shader* tileProgram = variants_.TileProgram();
-  ffglex::Shader* layerProgram = variants_.LayerProgram();
-  const int targetWidth = target != MainTarget::kHost ? ctx.scaledWidth : ctx.viewport[2];
-  const int targetHeight = target != MainTarget::kHost ? ctx.scaledHeight : ctx.viewport[3];
-  if (programs.size() == 2 && tileProgram && overlayTiles_.Prepare(targetWidth, targetHeight)) {
+  if (tiles) {
     draws = {{programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}};
-    if (layerProgram && overlayLayer_.Prepare(targetWidth, targetHeight)) draws.push_back({layerProgram, Draw::kLayer});
+    if (layer) draws.push_back({layerProgram, Draw::kLayer});
     draws.push_back({programs[1], Draw::kTiles});
   } else {
     for (ffglex::Shader* program : programs) draws.push_back({program, Draw::kQuad});
   }
 
-  bool layerReady = false;
   for (const auto& [program, how] : draws) {
     std::vector<float> layerKey;
     if (how == Draw::kLayer) {
       layerKey = LayerKey(targetWidth, targetHeight);
-      layerReady = true;
       if (!overlayLayer_.OutOfDate(layerKey)) continue;
     }
     mainProgram_ = program;
@@ -394,9 +397,10 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
       ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     } else if (how == Draw::kTiles) {
       // After the brand pass bound its textures for this program.
-      if (layerReady) ffglex::glstate::BindTexture(LayerUnit(*program), overlayLayer_.Texture());
-      program->Set("fxLayerTex", int(LayerUnit(*program)));
-      program->Set("fxLayerReady", layerReady ? 1.0f : 0.0f);
+      if (layer) {
+        ffglex::glstate::BindTexture(LayerUnit(*program), overlayLayer_.Texture());
+        program->Set("fxLayerTex", int(LayerUnit(*program)));
+      }
       overlayTiles_.DrawTiles(*program, SpareUnit(*program, 0));
     } else {
       quad.Draw();

@@ -55,6 +55,13 @@ bool MainProgramVariants::Compile(const std::string& vertex,
       Release();
       return false;
     }
+    for (unsigned on = 0; on <= AllOn(); ++on) {
+      layered_.push_back(std::make_unique<ffglex::Shader>());
+      if (!layered_.back()->Compile(vertex, build(Prefix(kOverlayPass, on) + "#define FX_LAYER 1\n" + mainText))) {
+        Release();
+        return false;
+      }
+    }
   }
   return true;
 }
@@ -68,6 +75,14 @@ void MainProgramVariants::Release() {
   tileProgram_.reset();
   if (layerProgram_) layerProgram_->Release();
   layerProgram_.reset();
+  for (auto& program : layered_) program->Release();
+  layered_.clear();
+}
+
+ffglex::Shader* MainProgramVariants::WithLayer(ffglex::Shader* overlay) const {
+  for (unsigned on = 0; on < layered_.size(); ++on)
+    if (programs_[Index(kOverlayPass, on)] == overlay) return layered_[on].get();
+  return overlay;
 }
 
 std::vector<ffglex::Shader*> MainProgramVariants::Select(

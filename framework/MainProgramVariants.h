@@ -49,8 +49,10 @@ class MainProgramVariants {
 
   // The tile program of a split effect (null otherwise): marks the tiles its overlays may reach.
   ffglex::Shader* TileProgram() const { return tileProgram_.get(); }
-  // The layer program of a split effect with an overlay layer (null otherwise).
+  // The layer program of a split effect with an overlay layer (null otherwise), and the twin of an
+  // overlay program that reads the layer instead of working it out (FX_LAYER 1).
   ffglex::Shader* LayerProgram() const { return layerProgram_.get(); }
+  ffglex::Shader* WithLayer(ffglex::Shader* overlay) const;
 
   // The programs of this frame, in drawing order (one, or background then overlay), for the
   // switches that `value` (a parameter's value by name) turns on.
@@ -72,6 +74,7 @@ class MainProgramVariants {
   std::vector<ffglex::Shader*> programs_;
   std::unique_ptr<ffglex::Shader> tileProgram_;
   std::unique_ptr<ffglex::Shader> layerProgram_;
+  std::vector<std::unique_ptr<ffglex::Shader>> layered_;  // by switches, beside the overlay programs
 };
 
 }  // namespace fx

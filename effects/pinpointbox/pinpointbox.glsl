@@ -330,7 +330,12 @@ void main() {
     float A = ASPECT();
     float h = captionHeight();
     // Corner captions: from the overlay layer while it is ready, else worked out here.
-    float tc = fxLayerOn() ? fxLayer() : captionCoverage(P);
+    float tc;
+    if (fxLayerOn()) {
+      tc = fxLayer();
+    } else {
+      tc = captionCoverage(P);
+    }
     tc *= HUD;
     col = mix(col, ink, tc);
     alpha = max(alpha, tc);

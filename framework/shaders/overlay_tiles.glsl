@@ -19,18 +19,15 @@ vec4 fxTileParts() {
 
 // The overlay layer (a split effect's slowly changing overlays, drawn by its fxOverlayLayer into
 // one channel at the target's size only when they change). fxLayerOn() is true in the overlay
-// pass while the layer is ready; fxLayer() is then the layer's value at this pixel. Elsewhere the
-// effect works the value out itself.
-uniform sampler2D fxLayerTex;
-uniform float fxLayerReady;
-
-bool fxLayerOn() {
-#if FX_PASS == 2
-  return fxLayerReady > 0.5;
-#else
-  return false;
+// program built to read the layer (FX_LAYER 1); fxLayer() is then the layer's value at this
+// pixel. Elsewhere the effect works the value out itself. The choice is made when the program is
+// built: on a software rasteriser a branch not taken still costs.
+#ifndef FX_LAYER
+#define FX_LAYER 0
 #endif
-}
+uniform sampler2D fxLayerTex;
+
+bool fxLayerOn() { return FX_PASS == 2 && FX_LAYER == 1; }
 
 float fxLayer() {
   vec2 p = i_uv / max(maxUV, vec2(1e-6));
