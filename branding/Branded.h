@@ -43,6 +43,9 @@ struct CaptionSlotSpec {
 template <class T>
 class Branded : public T {
  public:
+  // The variant switch that is on while a logo is shown (not a parameter).
+  static constexpr const char* kLogoSwitch = "logo shown";
+
   void Clean() override {
     atlas_.Release();
     logo_.Release();
@@ -87,6 +90,13 @@ class Branded : public T {
 
   // Every read of the logo texture is guarded by its loaded flag.
   bool BrandLogoUnitIdle() const override { return inputs_.logoInfo[0] < 0.5f; }
+
+  // The logo switch is on while a logo is shown (as of the last frame: a logo that loads shows
+  // from the next one).
+  float SwitchValue(const std::string& name) const override {
+    if (name == kLogoSwitch) return logo_.HasLogo() ? 1.0f : 0.0f;
+    return T::SwitchValue(name);
+  }
 
   // The caption lines as this frame draws them: count, row placements and widths, the atlas and
   // how often its rows were redrawn.
@@ -138,6 +148,9 @@ class Branded : public T {
   void AddBrandParams(const std::string& textParamName, const std::string& textDefault, bool withFont,
                       int logoPlaceDefault, int fontDefault) {
     this->SetBrandFlag();
+    // The logo's code is in the main program only while a logo is shown: on a software
+    // rasteriser every pixel pays for it otherwise.
+    this->AddVariantSwitch("FX_LOGO_ON", kLogoSwitch);
     textParamName_ = textParamName;
     if (!textParamName_.empty() && !this->GetParam(textParamName_))
       this->AddParam(ffglqs::ParamText::Create(textParamName_, textDefault));

@@ -273,7 +273,7 @@ FXBase::MainTarget FXBase::ChooseMainTarget(const FrameContext& ctx, const Debri
 void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   using ffglex::ScopedSamplerActivation;
   std::vector<ffglex::Shader*> programs =
-      variants_.Select([this](const std::string& name) { return ParamValue(name, 0.0f); });
+      variants_.Select([this](const std::string& name) { return SwitchValue(name); });
   if (programs.empty()) programs.push_back(&shader);
   // A split frame draws its overlay pass over the tiles its tile program marks, when the mask can
   // be had, and reads the overlay layer when the effect has one and its target can be had (the
@@ -428,7 +428,10 @@ GLuint FXBase::SpareUnit(ffglex::Shader& overlay, int n) const {
 }
 
 GLuint FXBase::LayerUnit(ffglex::Shader& overlay) const {
-  return BrandLogoUnitIdle() ? kBrandLogoUnit : SpareUnit(overlay, 1);
+  // A program that reads the logo leaves the logo's unit to the layer while no logo is shown; one
+  // that does not read it has that unit among its spare ones anyway.
+  if (overlay.Location("brandLogo") >= 0 && BrandLogoUnitIdle()) return kBrandLogoUnit;
+  return SpareUnit(overlay, 1);
 }
 
 std::vector<float> FXBase::LayerKey(int width, int height) const {

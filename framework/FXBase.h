@@ -53,6 +53,8 @@ class FXBase : public ffglqs::Effect {
   // Appends what the overlay layer depends on besides its parameters (called after
   // BeginBrandPass in the same frame).
   virtual void AppendLayerKey(std::vector<float>& key) const { (void)key; }
+  // The value that turns a variant switch on (above 0.001): the parameter of that name.
+  virtual float SwitchValue(const std::string& name) const { return ParamValue(name, 0.0f); }
   // True while the main programs read nothing on the brand logo's unit (no logo is shown): the
   // overlay pass then reads its layer there, a unit the frame uses anyway.
   virtual bool BrandLogoUnitIdle() const { return false; }

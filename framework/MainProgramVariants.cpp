@@ -44,14 +44,14 @@ bool MainProgramVariants::Compile(const std::string& vertex,
   }
   if (split_) {
     tileProgram_ = std::make_unique<ffglex::Shader>();
-    if (!tileProgram_->Compile(vertex, build(Prefix(kTilePass, 0) + mainText))) {
+    if (!tileProgram_->Compile(vertex, build(Prefix(kTilePass, AllOn()) + mainText))) {
       Release();
       return false;
     }
   }
   if (split_ && layer_) {
     layerProgram_ = std::make_unique<ffglex::Shader>();
-    if (!layerProgram_->Compile(vertex, build(Prefix(kLayerPass, 0) + mainText))) {
+    if (!layerProgram_->Compile(vertex, build(Prefix(kLayerPass, AllOn()) + mainText))) {
       Release();
       return false;
     }

@@ -48,6 +48,7 @@ class MainProgramVariants {
   void Release();
 
   // The tile program of a split effect (null otherwise): marks the tiles its overlays may reach.
+  // It and the layer program are built with every switch on.
   ffglex::Shader* TileProgram() const { return tileProgram_.get(); }
   // The layer program of a split effect with an overlay layer (null otherwise), and the twin of an
   // overlay program that reads the layer instead of working it out (FX_LAYER 1).

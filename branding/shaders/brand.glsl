@@ -51,7 +51,12 @@ float brandRB(int k, vec2 P, vec2 org, float h, float b) {
   return brandR(k, P, org, h);
 }
 
-bool brandHasLogo() { return brandLogoInfo.x > 0.5; }
+// FX_LOGO_ON 0 (a main program variant for frames without a logo) leaves every use of the logo
+// out of the program.
+#ifndef FX_LOGO_ON
+#define FX_LOGO_ON 1
+#endif
+bool brandHasLogo() { return FX_LOGO_ON == 1 && brandLogoInfo.x > 0.5; }
 bool brandWithText() { return brandHasLogo() && int(brandLogoInfo.z + 0.5) == 1; }
 float brandLogoAsp() { return max(brandLogoInfo.y, 0.05); }
 

@@ -127,7 +127,8 @@ TEST(KestPinpointBox, ParametersInOrderThenFramework) {
   EXPECT_FLOAT_EQ(Default(e, "Scope"), 0.0f);
   EXPECT_FLOAT_EQ(Default(e, "Mask_Source"), 0.0f);
   // The kit builds the overlay pass with every feature switch on; the switch block follows.
-  EXPECT_EQ(e.GetFragmentShader().rfind("#define FX_PASS 2\n#define FX_VOLUME_ON 1\n#define FX_STUDIO_ON 1\n"
+  EXPECT_EQ(e.GetFragmentShader().rfind("#define FX_PASS 2\n#define FX_LOGO_ON 1\n#define FX_VOLUME_ON 1\n"
+                                        "#define FX_STUDIO_ON 1\n"
                                         "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n"
                                         "#define FX_MOTION_REVEAL 0\n#define FX_BRAND 1\n", 0), 0u);
   EXPECT_EQ(e.GetParam("Top_Right")->GetDefaultText(), "CAMERA|{TIME}");
