@@ -4,7 +4,7 @@
 # resize every 500, a GL re-initialisation every 2,000), printing resident memory and live GL
 # objects at frame 1,000 and at the end, and a verdict line (exit status 1 on growth). --short
 # (run by scripts/test.sh) renders 300 frames: parameters every 10 frames, texts every 20, a
-# resize every 50, a re-initialisation every 100, figures at frame 100 and 300.
+# resize and a re-initialisation every 50, figures at frame 100 and 300.
 # Usage: scripts/soak.sh [qor-soak options: --short, --frames N, --size WxH, ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."

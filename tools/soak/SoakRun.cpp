@@ -292,7 +292,10 @@ SoakSchedule SoakSchedule::Short() {
   s.paramEvery = 10;
   s.textEvery = 20;
   s.resizeEvery = 50;
-  s.reinitEvery = 100;
+  // The first GL re-initialisation comes before the first checkpoint: the driver keeps some of the
+  // memory of the programs it compiled first (a one-time rise), and the checkpoint then measures
+  // what each further cycle of every event adds.
+  s.reinitEvery = 50;
   return s;
 }
 
