@@ -6,7 +6,7 @@
 // other texel is 0. It is drawn again whenever its key (the target size and the inputs the
 // effect names) differs from the one it was drawn with.
 //   --- Prepare(width, height) each frame; OutOfDate(key), then Draw(...) and Accept(key)
-//   --- Texture() for the overlay pass while Ready()
+//   --- Texture() for the overlay pass
 //   --- Release in GL clean-up
 #pragma once
 
@@ -24,7 +24,6 @@ class OverlayLayer {
  public:
   // False when the target cannot be made: the overlay pass then works the layer out per pixel.
   bool Prepare(int width, int height);
-  bool Ready() const { return target_.IsReady() && drawn_; }
   // True when the layer was never drawn at this size or `key` differs from the last drawn key.
   bool OutOfDate(const std::vector<float>& key) const { return !drawn_ || key != key_; }
   // Clears the layer and draws `layerProgram` over the tiles of the third overlay group; the
