@@ -380,19 +380,17 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
     SendEffectUniforms();
     // fxTex reaches the host as drawn, so its colour is kept within alpha while debris runs.
     if (target == MainTarget::kDebris) program->Set("fxDebrisTarget", 1.0f);
-    if (how == Draw::kTileMask) {
+    if (how == Draw::kTileMask || how == Draw::kLayer) {
+      // Both draw into their own target; the main target and its viewport are put back after.
       const GLuint mainTarget = ffglex::glstate::DrawFramebuffer();
       GLint viewport[4];
       ffglex::glstate::GetViewport(viewport);
-      overlayTiles_.DrawMask(quad, *program);
-      ffglex::glstate::BindDrawFramebuffer(mainTarget);
-      ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    } else if (how == Draw::kLayer) {
-      const GLuint mainTarget = ffglex::glstate::DrawFramebuffer();
-      GLint viewport[4];
-      ffglex::glstate::GetViewport(viewport);
-      overlayLayer_.Draw(overlayTiles_, *program, SpareUnit(*program, 0));
-      overlayLayer_.Accept(std::move(layerKey));
+      if (how == Draw::kTileMask) {
+        overlayTiles_.DrawMask(quad, *program);
+      } else {
+        overlayLayer_.Draw(overlayTiles_, *program, SpareUnit(*program, 0));
+        overlayLayer_.Accept(std::move(layerKey));
+      }
       ffglex::glstate::BindDrawFramebuffer(mainTarget);
       ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     } else if (how == Draw::kTiles) {

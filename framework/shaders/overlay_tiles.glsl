@@ -6,11 +6,13 @@ uniform sampler2D fxTileMask;
 uniform vec2 fxTileGrid;   // tiles across and up; 0 while the quad is drawn whole
 uniform vec2 fxTileScale;  // one tile as a share of the target's width and height
 
+// This pixel's place on the main target, 0..1.
+vec2 fxTargetPos() { return i_uv / max(maxUV, vec2(1e-6)); }
+
 vec4 fxTileParts() {
 #if FX_PASS == 2
   if (fxTileGrid.x > 0.5) {
-    vec2 p = i_uv / max(maxUV, vec2(1e-6));
-    ivec2 tile = clamp(ivec2(floor(p / fxTileScale)), ivec2(0), ivec2(fxTileGrid) - 1);
+    ivec2 tile = clamp(ivec2(floor(fxTargetPos() / fxTileScale)), ivec2(0), ivec2(fxTileGrid) - 1);
     return texelFetch(fxTileMask, tile, 0);
   }
 #endif
@@ -30,7 +32,6 @@ uniform sampler2D fxLayerTex;
 bool fxLayerOn() { return FX_PASS == 2 && FX_LAYER == 1; }
 
 float fxLayer() {
-  vec2 p = i_uv / max(maxUV, vec2(1e-6));
   ivec2 size = textureSize(fxLayerTex, 0);
-  return texelFetch(fxLayerTex, clamp(ivec2(floor(p * vec2(size))), ivec2(0), size - 1), 0).r;
+  return texelFetch(fxLayerTex, clamp(ivec2(floor(fxTargetPos() * vec2(size))), ivec2(0), size - 1), 0).r;
 }

@@ -32,7 +32,7 @@ void main() {
   return;
 #endif
 #if FX_PASS == 4
-  fragColor = vec4(fxOverlayLayer(i_uv / max(maxUV, vec2(1e-6))), 0.0, 0.0, 1.0);
+  fragColor = vec4(fxOverlayLayer(fxTargetPos()), 0.0, 0.0, 1.0);
   return;
 #endif
   vec2 uv0 = i_uv / maxUV;
