@@ -1,4 +1,5 @@
-// Render target: one framebuffer with one RGBA 2D colour texture (linear filtering, clamped).
+// Render target: one framebuffer with one RGBA 2D colour texture (linear filtering, clamped;
+// nearest for the unsigned integer format, which cannot be filtered).
 #pragma once
 
 #include <GL/glew.h>
@@ -15,7 +16,8 @@ class RenderTarget {
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
 
-  // Creates the texture (unsigned bytes for GL_RGBA8, floats otherwise) and the framebuffer.
+  // Creates the texture (unsigned bytes for GL_RGBA8, unsigned integers for GL_RGBA32UI, floats
+  // otherwise) and the framebuffer.
   // Fails when already initialised, or when the framebuffer is incomplete (then released).
   bool Initialise(GLsizei width, GLsizei height, GLenum internalFormat);
   void Release();

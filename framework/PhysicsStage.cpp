@@ -5,6 +5,7 @@
 #include "HostGLState.h"
 #include "PassDraw.h"
 #include "ScopedBindings.h"
+#include "TextureUnits.h"
 
 namespace fxsrc {
 extern const char flow_prep[];
@@ -27,7 +28,7 @@ bool PhysicsStage::CompileInertiaPrefilter() {
 bool PhysicsStage::Allocate(TargetSize size, bool genericInertia) {
   ReleaseTargets();
   if (!physics_.Allocate(size.width, size.height, GL_RGBA16F, true) ||
-      !flowPrep_.Initialise(size.width, size.height, GL_RGBA32F) ||
+      !flowPrep_.Initialise(size.width, size.height, GL_RGBA32UI) ||
       (genericInertia && !inertia_.Initialise(size.width, size.height, GL_RGBA16F))) {
     ReleaseTargets();
     return false;
@@ -51,22 +52,26 @@ void PhysicsStage::Run(const ffglex::ScreenQuad& quad, GLuint maskField, float i
   {
     ScopedSamplerActivation field(0, maskField);
     ScopedSamplerActivation spring(1, previous.GetTextureID(kSpringOutput));
+    ScopedSamplerActivation phys(2, previous.GetTextureID(kPhysOutput));
     flowPrepProgram_.Use();
     flowPrepProgram_.Set("fieldTex", 0);
     flowPrepProgram_.Set("physVTex", 1);
+    flowPrepProgram_.Set("physTex", 2);
     flowPrepProgram_.Set("fieldTexel", texelX, texelY);
     DrawInto(flowPrep_, quad);
   }
   {
-    ScopedSamplerActivation field(0, maskField);
+    // The flow preparation is an integer texture: it goes on the input unit, whose sampler binding
+    // is reset for the frame (a host sampler with linear filtering would leave it incomplete).
+    ScopedSamplerActivation flow(kInputUnit, flowPrep_.GetTextureID());
     ScopedSamplerActivation phys(1, previous.GetTextureID(kPhysOutput));
     ScopedSamplerActivation spring(2, previous.GetTextureID(kSpringOutput));
-    ScopedSamplerActivation flow(3, flowPrep_.GetTextureID());
+    ScopedSamplerActivation field(3, maskField);
     physicsProgram_.Use();
-    physicsProgram_.Set("fieldTex", 0);
+    physicsProgram_.Set("flowTex", int(kInputUnit));
     physicsProgram_.Set("physTex", 1);
     physicsProgram_.Set("physVTex", 2);
-    physicsProgram_.Set("flowTex", 3);
+    physicsProgram_.Set("fieldTex", 3);
     physicsProgram_.Set("fieldTexel", texelX, texelY);
     physicsProgram_.Set("dt", frameStep_);
     physicsProgram_.Set("warm", warm_ < 1 ? 1.0f : 0.0f);

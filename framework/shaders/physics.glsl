@@ -9,22 +9,33 @@ layout(location = 1) out vec4 physOut;
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
-uniform sampler2D flowTex;
+uniform usampler2D flowTex;  // flow preparation: gradient, change, soft mask, body velocity
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
 #include "sampling.glsl"
+#include "half_bits.glsl"
 
 const float kSpringK = 101.0;  // about 1.6 Hz
 const float kDampingRatio = 0.35;
 
-// The five window taps along texel row r (0..6 from the window's bottom) of the flow field: the
-// texels 3 left to 3 right of t, clamped to the edge, the +-1.5 taps the mean of their two.
-void windowRow(ivec2 t, int r, ivec2 last, out vec3 h[5]) {
+// Row r (0..6 from the window's bottom) of the 7 x 7 texels under the window around t, clamped to
+// the edge: the flow (gradient, change) and what the neighbour ring reads (body velocity, soft
+// mask) of each.
+void windowRow(ivec2 t, int r, ivec2 last, out vec3 flow[7], out vec3 ring[7]) {
   int y = clamp(t.y + r - 3, 0, last.y);
-  vec3 c[7];
-  for (int k = 0; k < 7; ++k) c[k] = texelFetch(flowTex, ivec2(clamp(t.x + k - 3, 0, last.x), y), 0).xyz;
+  for (int k = 0; k < 7; ++k) {
+    uvec4 c = texelFetch(flowTex, ivec2(clamp(t.x + k - 3, 0, last.x), y), 0);
+    vec2 changeMask = fxUnpackHalves(c.z);
+    flow[k] = vec3(uintBitsToFloat(c.xy), changeMask.x);
+    ring[k] = vec3(fxUnpackHalves(c.w), changeMask.y);
+  }
+}
+
+// The five window taps of a row: on whole texels at 0 and +-3, halfway between two texels at
+// +-1.5 (the linear sample there is their mean).
+void rowTaps(vec3 c[7], out vec3 h[5]) {
   h[0] = c[0];
   h[1] = (c[1] + c[2]) * 0.5;
   h[2] = c[3];
@@ -32,29 +43,34 @@ void windowRow(ivec2 t, int r, ivec2 last, out vec3 h[5]) {
   h[4] = c[6];
 }
 
-// The ring of eight linear samples 2.5 texels around texel t, clamped to the edge. On the axes a
-// sample lies halfway between two texels of t's row or column.
-vec4 axisTap(sampler2D tex, ivec2 t, ivec2 d, ivec2 last) {
-  return 0.5 * (texelFetch(tex, clamp(t + 2 * d, ivec2(0), last), 0) + texelFetch(tex, clamp(t + 3 * d, ivec2(0), last), 0));
+// Adds row j (-2..2) of the window to the Lucas-Kanade sums.
+void addRow(vec3 h[5], int j, inout float sxx, inout float sxy, inout float syy, inout float sxt, inout float syt) {
+  for (int i = -2; i <= 2; ++i) {
+    vec3 flow = h[i + 2];
+    vec2 g = flow.xy;
+    float t = flow.z / dt;
+    float w = exp(-float(i * i + j * j) * 0.25);
+    sxx += g.x * g.x * w;
+    sxy += g.x * g.y * w;
+    syy += g.y * g.y * w;
+    sxt += g.x * t * w;
+    syt += g.y * t * w;
+  }
 }
 
-// On the diagonals (direction s, components +-1) it lies 1.77 texels away in each direction,
-// between four texels.
-vec4 diagonalTap(sampler2D tex, ivec2 t, ivec2 s, ivec2 last) {
-  const float kFrac = 0.76776695;  // 2.5 cos(45 degrees) - 1
-  ivec2 base = t + ivec2(s.x > 0 ? 1 : -2, s.y > 0 ? 1 : -2);
-  vec2 f = vec2(s.x > 0 ? kFrac : 1.0 - kFrac, s.y > 0 ? kFrac : 1.0 - kFrac);
-  ivec2 a = clamp(base, ivec2(0), last);
-  ivec2 b = clamp(base + 1, ivec2(0), last);
-  vec4 s00 = texelFetch(tex, a, 0), s10 = texelFetch(tex, ivec2(b.x, a.y), 0);
-  vec4 s01 = texelFetch(tex, ivec2(a.x, b.y), 0), s11 = texelFetch(tex, b, 0);
+// The ring of eight linear samples 2.5 texels around the centre. On the axes a sample lies halfway
+// between two texels of the centre's row or column; on the diagonals 1.77 texels away in each
+// direction, between four texels (f: the weights of the second column and row).
+vec3 axisTap(vec3 near, vec3 far) { return 0.5 * (near + far); }
+
+vec3 diagonalTap(vec3 s00, vec3 s10, vec3 s01, vec3 s11, vec2 f) {
   return mix(mix(s00, s10, f.x), mix(s01, s11, f.x), f.y);
 }
 
-// Adds one ring sample: the body velocity weighted by 0.3 + the soft mask there.
-void addNeighbour(vec4 field, vec4 phys, inout vec2 nbr, inout float nw) {
-  float w = 0.3 + field.g;
-  nbr += phys.rg * w;
+// Adds one ring sample (body velocity, soft mask): the velocity weighted by 0.3 + the mask.
+void addNeighbour(vec3 tap, inout vec2 nbr, inout float nw) {
+  float w = 0.3 + tap.z;
+  nbr += tap.xy * w;
   nw += w;
 }
 
@@ -65,32 +81,34 @@ void main() {
   vec4 Pp = fxTexel(physTex, t, 0);
   vec4 Vp = fxTexel(physVTex, t, 0);
 
-  // The 5 x 5 window's taps lie 1.5 texels apart: on whole texels at 0 and +-3, halfway between
-  // two texels at +-1.5 (the linear sample there is their mean). The 7 x 7 texels under the window
-  // are each read once and the taps are formed from them, row by row.
-  float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
+  // The 5 x 5 window's taps lie 1.5 texels apart, its rows at -3, -1.5 (the mean of rows -2 and
+  // -1), 0, 1.5 and 3. The 7 x 7 texels under it are each read once.
   ivec2 last = textureSize(flowTex, 0) - 1;
-  for (int j = -2; j <= 2; ++j) {
-    int r = j == -2 ? 0 : j == -1 ? 1 : j == 0 ? 3 : j == 1 ? 4 : 6;
-    vec3 h[5];
-    windowRow(t, r, last, h);
-    if (j == -1 || j == 1) {
-      vec3 h2[5];
-      windowRow(t, r + 1, last, h2);
-      for (int i = 0; i < 5; ++i) h[i] = (h[i] + h2[i]) * 0.5;
-    }
-    for (int i = -2; i <= 2; ++i) {
-      vec3 flow = h[i + 2];
-      vec2 g = flow.xy;
-      float t = flow.z / dt;
-      float w = exp(-float(i * i + j * j) * 0.25);
-      sxx += g.x * g.x * w;
-      sxy += g.x * g.y * w;
-      syy += g.y * g.y * w;
-      sxt += g.x * t * w;
-      syt += g.y * t * w;
-    }
-  }
+  vec3 f0[7], f1[7], f2[7], f3[7], f4[7], f5[7], f6[7];
+  vec3 r0[7], r1[7], r2[7], r3[7], r4[7], r5[7], r6[7];
+  windowRow(t, 0, last, f0, r0);
+  windowRow(t, 1, last, f1, r1);
+  windowRow(t, 2, last, f2, r2);
+  windowRow(t, 3, last, f3, r3);
+  windowRow(t, 4, last, f4, r4);
+  windowRow(t, 5, last, f5, r5);
+  windowRow(t, 6, last, f6, r6);
+  float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
+  vec3 h[5], h2[5];
+  rowTaps(f0, h);
+  addRow(h, -2, sxx, sxy, syy, sxt, syt);
+  rowTaps(f1, h);
+  rowTaps(f2, h2);
+  for (int i = 0; i < 5; ++i) h[i] = (h[i] + h2[i]) * 0.5;
+  addRow(h, -1, sxx, sxy, syy, sxt, syt);
+  rowTaps(f3, h);
+  addRow(h, 0, sxx, sxy, syy, sxt, syt);
+  rowTaps(f4, h);
+  rowTaps(f5, h2);
+  for (int i = 0; i < 5; ++i) h[i] = (h[i] + h2[i]) * 0.5;
+  addRow(h, 1, sxx, sxy, syy, sxt, syt);
+  rowTaps(f6, h);
+  addRow(h, 2, sxx, sxy, syy, sxt, syt);
   float tr = sxx + syy;
   float lambda = 0.02 * tr + 0.001;
   float det = (sxx + lambda) * (syy + lambda) - sxy * sxy;
@@ -99,17 +117,19 @@ void main() {
   vn *= smoothstep(0.03, 0.09, length(vn));
   float wc = smoothstep(20.0, 200.0, tr) * warm;
 
-  // Counter-clockwise from the right, as the angle k x 45 degrees.
+  // Counter-clockwise from the right, as the angle k x 45 degrees. Columns and rows count from
+  // the window's left and bottom (the centre is 3, 3).
+  const float kFrac = 0.76776695;  // 2.5 cos(45 degrees) - 1
   vec2 nbr = vec2(0.0);
   float nw = 0.0;
-  addNeighbour(axisTap(fieldTex, t, ivec2(1, 0), last), axisTap(physTex, t, ivec2(1, 0), last), nbr, nw);
-  addNeighbour(diagonalTap(fieldTex, t, ivec2(1, 1), last), diagonalTap(physTex, t, ivec2(1, 1), last), nbr, nw);
-  addNeighbour(axisTap(fieldTex, t, ivec2(0, 1), last), axisTap(physTex, t, ivec2(0, 1), last), nbr, nw);
-  addNeighbour(diagonalTap(fieldTex, t, ivec2(-1, 1), last), diagonalTap(physTex, t, ivec2(-1, 1), last), nbr, nw);
-  addNeighbour(axisTap(fieldTex, t, ivec2(-1, 0), last), axisTap(physTex, t, ivec2(-1, 0), last), nbr, nw);
-  addNeighbour(diagonalTap(fieldTex, t, ivec2(-1, -1), last), diagonalTap(physTex, t, ivec2(-1, -1), last), nbr, nw);
-  addNeighbour(axisTap(fieldTex, t, ivec2(0, -1), last), axisTap(physTex, t, ivec2(0, -1), last), nbr, nw);
-  addNeighbour(diagonalTap(fieldTex, t, ivec2(1, -1), last), diagonalTap(physTex, t, ivec2(1, -1), last), nbr, nw);
+  addNeighbour(axisTap(r3[5], r3[6]), nbr, nw);
+  addNeighbour(diagonalTap(r4[4], r4[5], r5[4], r5[5], vec2(kFrac, kFrac)), nbr, nw);
+  addNeighbour(axisTap(r5[3], r6[3]), nbr, nw);
+  addNeighbour(diagonalTap(r4[1], r4[2], r5[1], r5[2], vec2(1.0 - kFrac, kFrac)), nbr, nw);
+  addNeighbour(axisTap(r3[1], r3[0]), nbr, nw);
+  addNeighbour(diagonalTap(r1[1], r1[2], r2[1], r2[2], vec2(1.0 - kFrac, 1.0 - kFrac)), nbr, nw);
+  addNeighbour(axisTap(r1[3], r0[3]), nbr, nw);
+  addNeighbour(diagonalTap(r1[4], r1[5], r2[4], r2[5], vec2(kFrac, 1.0 - kFrac)), nbr, nw);
   nbr /= nw;
 
   float inside = smoothstep(0.3, 0.7, F.g);
