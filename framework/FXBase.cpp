@@ -197,12 +197,8 @@ void FXBase::RunFieldsStage(const FrameContext& ctx) {
   mask.maskMode = MaskModeFor(scope && scope->GetValue() < 0.5f, ParamValue("Mask_Source", 0.0f));
   mask.lumaKey = ParamValue("Luma_Key", 0.12f);
   mask.edgeSmooth = ParamValue("Edge_Smooth", 0.8f);
-  fields_.RunMask(quad, ctx.input, ctx.maxU, ctx.maxV, mask, frameStep);
-  if (motionFieldFlag_) {
-    fields_.RunMotion(quad, ctx.input, ctx.maxU, ctx.maxV,
-                      MotionSettings{ParamValue("Motion_Sens", 0.5f), ParamValue("Motion_Decay", 0.9f)},
-                      frameStep);
-  }
+  const MotionSettings motion{ParamValue("Motion_Sens", 0.5f), ParamValue("Motion_Decay", 0.9f)};
+  fields_.RunMask(quad, ctx.input, ctx.maxU, ctx.maxV, mask, motionFieldFlag_ ? &motion : nullptr, frameStep);
   physics_.UpdateFrameStep(ctx.hostTime);
   const float inertia = ParamValue("Inertia", 1.0f);
   physics_.Run(quad, fields_.MaskTexture(), inertia);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "HostGLState.h"
 #include "PassDraw.h"
 #include "ScopedBindings.h"
 #include "TextureUnits.h"
@@ -12,8 +13,6 @@
 namespace fxsrc {
 extern const char mask_field[];
 extern const char field_blur[];
-extern const char field_smooth[];
-extern const char motion_field[];
 }  // namespace fxsrc
 
 namespace fx {
@@ -30,11 +29,15 @@ float MaskModeFor(bool fullFrameScope, float maskSource) {
 }
 
 bool FieldStage::CompileFieldPrograms(bool motionField) {
-  return CompilePass(maskProgram_, fxsrc::mask_field) && CompilePass(blurProgram_, fxsrc::field_blur) &&
-         (!motionField || CompilePass(motionProgram_, fxsrc::motion_field));
+  const std::string motion = std::string("#define FX_MASK_MOTION ") + (motionField ? "1" : "0") + "\n";
+  return CompilePass(maskProgram_, fxsrc::mask_field, motion + "#define FX_MASK_BACKGROUND 0\n") &&
+         CompilePass(maskBackgroundProgram_, fxsrc::mask_field, motion + "#define FX_MASK_BACKGROUND 1\n") &&
+         CompilePass(blurProgram_, fxsrc::field_blur, "#define FX_BLUR_AXIS 0\n");
 }
 
-bool FieldStage::CompileSmoothing() { return CompilePass(smoothProgram_, fxsrc::field_smooth); }
+bool FieldStage::CompileSmoothing() {
+  return CompilePass(blurSmoothProgram_, fxsrc::field_blur, "#define FX_BLUR_AXIS 1\n");
+}
 
 bool FieldStage::Matches(TargetSize size) const {
   return size == size_ && raw_.IsReady() && scratch_.IsReady();
@@ -55,86 +58,86 @@ bool FieldStage::Allocate(TargetSize size, bool motionField) {
       ReleaseTargets();
       return false;
     }
+    // The mask pass writes the work target and, as its second output, the side of the motion pair
+    // that is written this frame: one framebuffer for each side.
+    for (int side = 0; side < 2; ++side) {
+      const GLuint textures[2] = {raw_.GetTextureID(), motionField_.Current().GetTextureID()};
+      maskMotionFbo_[side] = ffglex::MakeColourFramebuffer(textures, 2);
+      maskMotionTexture_[side] = textures[1];
+      motionField_.Flip();
+      if (!maskMotionFbo_[side]) {
+        ReleaseTargets();
+        return false;
+      }
+    }
     motionWarm_ = kWarmUpFrames;
   }
   return true;
 }
 
 void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV,
-                         const MaskSettings& s, float frameStep) {
+                         const MaskSettings& s, const MotionSettings* motion, float frameStep) {
   const float texelX = 1.0f / float(size_.width), texelY = 1.0f / float(size_.height);
   // The model exists only while its mode is in use; leaving the mode forgets it.
   const bool background = int(s.maskMode + 0.5f) == kMaskBackground;
   if (!background) background_.ReleaseTargets();
   const bool bgReady = background && background_.Run(quad, input, maxU, maxV, size_, s.lumaKey, frameStep);
+  const bool withMotion = motion && motionField_.Ready();
   {
+    ffglex::Shader& program = bgReady ? maskBackgroundProgram_ : maskProgram_;
     ScopedSamplerActivation in(kInputUnit, input);
-    std::optional<ScopedSamplerActivation> bgSample, bgState;
+    std::optional<ScopedSamplerActivation> bgSample, bgState, prevMotion;
+    program.Use();
     if (bgReady) {
       bgSample.emplace(kPassUnit, background_.SampleTexture());
       bgState.emplace(kPassUnit + 1, background_.StateTexture());
+      program.Set("bgSample", int(kPassUnit));
+      program.Set("bgState", int(kPassUnit + 1));
     }
-    maskProgram_.Use();
-    maskProgram_.Set("bgSample", int(kPassUnit));
-    maskProgram_.Set("bgState", int(kPassUnit + 1));
-    maskProgram_.Set("bgReady", bgReady ? 1.0f : 0.0f);
-    maskProgram_.Set("inputTexture", int(kInputUnit));
-    maskProgram_.Set("maxUV", maxU, maxV);
-    maskProgram_.Set("fieldTexel", texelX, texelY);
-    maskProgram_.Set("maskMode", s.maskMode);
-    maskProgram_.Set("lumaKey", s.lumaKey);
-    DrawInto(raw_, quad);
+    program.Set("inputTexture", int(kInputUnit));
+    program.Set("maxUV", maxU, maxV);
+    program.Set("fieldTexel", texelX, texelY);
+    program.Set("maskMode", s.maskMode);
+    program.Set("lumaKey", s.lumaKey);
+    if (withMotion) {
+      prevMotion.emplace(kPassUnit + 2, motionField_.Current().GetTextureID());
+      program.Set("prevMotion", int(kPassUnit + 2));
+      program.Set("sens", motion->sens);
+      program.Set("decay", PerFrame(std::min(std::max(motion->decay, 0.0f), 0.999f), frameStep));
+      program.Set("motionWarm", motionWarm_ < 1 ? 1.0f : 0.0f);
+      const int side = maskMotionTexture_[0] == motionField_.Other().GetTextureID() ? 0 : 1;
+      DrawIntoFramebuffer(maskMotionFbo_[side], size_.width, size_.height, quad);
+      motionField_.Flip();
+      if (motionWarm_ > 0) --motionWarm_;
+    } else {
+      DrawInto(raw_, quad);
+    }
   }
-  blurProgram_.Use();
-  blurProgram_.Set("src", 0);
   {
     ScopedSamplerActivation src(0, raw_.GetTextureID());
-    blurProgram_.Set("dir", 1.0f, 0.0f);
-    blurProgram_.Set("passIndex", 0);
+    blurProgram_.Use();
+    blurProgram_.Set("src", 0);
     DrawInto(scratch_, quad);
   }
+  // The vertical blur smooths against the previous field as it writes the next one.
   {
     ScopedSamplerActivation src(0, scratch_.GetTextureID());
-    blurProgram_.Set("dir", 0.0f, 1.0f);
-    blurProgram_.Set("passIndex", 1);
-    DrawInto(raw_, quad);
-  }
-  {
-    ScopedSamplerActivation cur(0, raw_.GetTextureID());
     ScopedSamplerActivation prev(1, maskField_.Current().GetTextureID());
-    smoothProgram_.Use();
-    smoothProgram_.Set("curTex", 0);
-    smoothProgram_.Set("prevTex", 1);
-    smoothProgram_.Set("amin", s.edgeSmooth > 0.001f ? 1.0f - PerFrame(0.9f * s.edgeSmooth, frameStep) : 1.0f);
-    smoothProgram_.Set("warm", maskWarm_ < 1 ? 1.0f : 0.0f);
+    blurSmoothProgram_.Use();
+    blurSmoothProgram_.Set("src", 0);
+    blurSmoothProgram_.Set("prevTex", 1);
+    blurSmoothProgram_.Set("amin", s.edgeSmooth > 0.001f ? 1.0f - PerFrame(0.9f * s.edgeSmooth, frameStep) : 1.0f);
+    blurSmoothProgram_.Set("warm", maskWarm_ < 1 ? 1.0f : 0.0f);
     DrawInto(maskField_.Other(), quad);
   }
   maskField_.Flip();
   if (maskWarm_ > 0) --maskWarm_;
 }
 
-void FieldStage::RunMotion(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV,
-                           const MotionSettings& s, float frameStep) {
-  if (!motionField_.Ready() || !motionProgram_.IsReady()) return;
-  {
-    ScopedSamplerActivation in(0, input);
-    ScopedSamplerActivation prev(1, motionField_.Current().GetTextureID());
-    motionProgram_.Use();
-    motionProgram_.Set("inputTexture", 0);
-    motionProgram_.Set("prevTex", 1);
-    motionProgram_.Set("maxUV", maxU, maxV);
-    motionProgram_.Set("fieldTexel", 1.0f / float(size_.width), 1.0f / float(size_.height));
-    motionProgram_.Set("sens", s.sens);
-    motionProgram_.Set("decay", PerFrame(std::min(std::max(s.decay, 0.0f), 0.999f), frameStep));
-    motionProgram_.Set("warm", motionWarm_ < 1 ? 1.0f : 0.0f);
-    DrawInto(motionField_.Other(), quad);
-  }
-  motionField_.Flip();
-  if (motionWarm_ > 0) --motionWarm_;
-}
-
 void FieldStage::ReleaseTargets() {
   background_.ReleaseTargets();
+  for (GLuint& fbo : maskMotionFbo_) ffglex::glstate::DeleteFramebuffer(fbo);
+  maskMotionTexture_[0] = maskMotionTexture_[1] = 0;
   raw_.Release();
   scratch_.Release();
   maskField_.Release();
@@ -144,9 +147,9 @@ void FieldStage::ReleaseTargets() {
 
 void FieldStage::Release() {
   maskProgram_.Release();
+  maskBackgroundProgram_.Release();
   blurProgram_.Release();
-  smoothProgram_.Release();
-  motionProgram_.Release();
+  blurSmoothProgram_.Release();
   background_.Release();
   ReleaseTargets();
 }

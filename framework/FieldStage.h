@@ -1,6 +1,7 @@
 // Mask and motion fields at field resolution (the field size of FrameGeometry): the mask pass (in
-// the "Background" mode after the learned background model), the two separable blur passes,
-// temporal smoothing into the published maskField pair, and the motion field pair.
+// the "Background" mode after the learned background model), the two separable blur passes (the
+// vertical one with the temporal smoothing) into the published maskField pair, and the motion
+// field pair.
 #pragma once
 
 #include "BackgroundModel.h"
@@ -35,18 +36,18 @@ struct MotionSettings {
 
 class FieldStage {
  public:
-  // Mask, blur and (with the flag) motion programs; the smoothing program separately, so the
-  // framework compiles its passes in its fixed order.
+  // Mask, horizontal blur and (with the flag) motion programs; the vertical blur with the temporal
+  // smoothing separately, so the framework compiles its passes in its fixed order.
   bool CompileFieldPrograms(bool motionField);
   bool CompileSmoothing();
   // (Re)creates the work targets and pairs at this size; the motion pair only with the flag.
   bool Allocate(TargetSize size, bool motionField);
   bool Matches(TargetSize size) const;
 
+  // The mask field; with `motion` (and the motion pair) the motion field in the same pass, from
+  // the same input samples.
   void RunMask(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV,
-               const MaskSettings& s, float frameStep);
-  void RunMotion(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV,
-                 const MotionSettings& s, float frameStep);
+               const MaskSettings& s, const MotionSettings* motion, float frameStep);
   // Releases programs and targets.
   void Release();
 
@@ -57,9 +58,11 @@ class FieldStage {
  private:
   void ReleaseTargets();
 
-  ffglex::Shader maskProgram_, blurProgram_, smoothProgram_, motionProgram_;
+  ffglex::Shader maskProgram_, maskBackgroundProgram_, blurProgram_, blurSmoothProgram_;
   ffglex::RenderTarget raw_, scratch_;
   TargetPair maskField_, motionField_;
+  GLuint maskMotionFbo_[2] = {0, 0};      // work target + each side of the motion pair
+  GLuint maskMotionTexture_[2] = {0, 0};  // that side's texture
   BackgroundModel background_;
   TargetSize size_;
   int maskWarm_ = 0;

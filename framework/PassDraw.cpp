@@ -20,6 +20,13 @@ bool CompilePass(ffglex::Shader& shader, const char* fragment) {
   return shader.Compile(fxsrc::pass_vertex, fragment);
 }
 
+bool CompilePass(ffglex::Shader& shader, const char* fragment, const std::string& defines) {
+  std::string text = fragment;
+  const size_t line = text.find('\n');
+  text.insert(line == std::string::npos ? text.size() : line + 1, defines);
+  return shader.Compile(fxsrc::pass_vertex, text);
+}
+
 void DrawIntoFramebuffer(GLuint fbo, GLsizei width, GLsizei height, const ffglex::ScreenQuad& quad) {
   ffglex::ScopedDrawFBOBinding bind(fbo);
   ffglex::glstate::Viewport(0, 0, width, height);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "RenderTarget.h"
 #include "ScreenQuad.h"
@@ -20,6 +21,8 @@ using TargetFactory = std::function<bool(ffglex::RenderTarget&, GLsizei, GLsizei
 
 // Compiles a framework pass: the pass-through vertex program with `fragment`.
 bool CompilePass(ffglex::Shader& shader, const char* fragment);
+// The same, for a variant of a pass: `defines` (#define lines) follow the fragment's #version line.
+bool CompilePass(ffglex::Shader& shader, const char* fragment, const std::string& defines);
 
 // Draws the full-screen quad into a framebuffer with a viewport of its size. The framebuffer
 // binding is restored afterwards; the viewport is left for the stage to restore.

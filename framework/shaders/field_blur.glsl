@@ -1,32 +1,53 @@
 #version 410 core
 // Separable field blur. Keeps r and a; writes a small Gaussian (sigma 2 texels) into g and a
-// large one (sigma 12 texels) into b. Pass 0 blurs r horizontally into both; pass 1 blurs g and
-// b vertically.
+// large one (sigma 12 texels) into b. FX_BLUR_AXIS 0 blurs r horizontally into both; 1 blurs g
+// and b vertically and applies the temporal field smoothing against the previous field in the
+// same pass: per channel a = clamp(amin + smoothstep(0.06, 0.35, |cur - prev|), 0, 1), the
+// output mix(prev, cur, a) while warm, else cur (large changes pass at once, small ones are
+// low-passed). The axis is a constant of the program: a software rasteriser pays for both sides
+// of a uniform branch.
 in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D src;
-uniform vec2 dir;  // one texel along the blur's axis: (1, 0) or (0, 1)
-uniform int passIndex;
+#if FX_BLUR_AXIS == 1
+uniform sampler2D prevTex;  // the published field of the previous frame
+uniform float amin;
+uniform float warm;
+#endif
 #include "sampling.glsl"
+
+#if FX_BLUR_AXIS == 0
+const ivec2 kStep = ivec2(1, 0);
+float smallOf(vec4 t) { return t.r; }
+float largeOf(vec4 t) { return t.r; }
+#else
+const ivec2 kStep = ivec2(0, 1);
+float smallOf(vec4 t) { return t.g; }
+float largeOf(vec4 t) { return t.b; }
+#endif
 
 // Every tap lies on a whole texel of a source as large as the target: single texel reads.
 void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
-  ivec2 d = ivec2(dir);
   vec4 c = fxTexel(src, p, 0);
   float small = 0.0, smallW = 0.0;
   for (int i = -4; i <= 4; ++i) {
     float w = exp(-float(i * i) / 8.0);
-    vec4 t = fxTexel(src, p + d * i, 0);
-    small += w * (passIndex == 0 ? t.r : t.g);
+    small += w * smallOf(fxTexel(src, p + kStep * i, 0));
     smallW += w;
   }
   float large = 0.0, largeW = 0.0;
   for (int i = -7; i <= 7; ++i) {
     float w = exp(-float(i * i) / 32.0);
-    vec4 t = fxTexel(src, p + d * (3 * i), 0);
-    large += w * (passIndex == 0 ? t.r : t.b);
+    large += w * largeOf(fxTexel(src, p + kStep * (3 * i), 0));
     largeW += w;
   }
-  fragColor = vec4(c.r, small / smallW, large / largeW, c.a);
+  vec4 cur = vec4(c.r, small / smallW, large / largeW, c.a);
+#if FX_BLUR_AXIS == 0
+  fragColor = cur;
+#else
+  vec4 prev = fxTexel(prevTex, p, 0);
+  vec4 a = clamp(amin + smoothstep(0.06, 0.35, abs(cur - prev)), 0.0, 1.0);
+  fragColor = warm > 0.5 ? mix(prev, cur, a) : cur;
+#endif
 }

@@ -1,7 +1,13 @@
 // The overlay tile under this pixel while an overlay pass is drawn as tiles: x, y and z flag the
 // effect's three overlay groups that may have ink in the tile (its fxOverlayParts at the tile),
 // w the screen-anchored logo. Every flag is set when the pass is not drawn as tiles, so an
-// effect skips a group only where its tile says the group has no ink there.
+// effect skips a group only where its tile says the group has no ink there. x is the group that
+// moves with the subject; the overlay program built for the tiles of the screen-fixed groups
+// (FX_TILE_FIXED 1, drawn before the one for the tiles of group x, which draws over it) has x
+// constant 0, so the effect's code for that group is left out of it.
+#ifndef FX_TILE_FIXED
+#define FX_TILE_FIXED 0
+#endif
 uniform sampler2D fxTileMask;
 uniform vec2 fxTileGrid;   // tiles across and up; 0 while the quad is drawn whole
 uniform vec2 fxTileScale;  // one tile as a share of the target's width and height
@@ -10,13 +16,17 @@ uniform vec2 fxTileScale;  // one tile as a share of the target's width and heig
 vec2 fxTargetPos() { return i_uv / max(maxUV, vec2(1e-6)); }
 
 vec4 fxTileParts() {
+  vec4 parts = vec4(1.0);
 #if FX_PASS == 2
   if (fxTileGrid.x > 0.5) {
     ivec2 tile = clamp(ivec2(floor(fxTargetPos() / fxTileScale)), ivec2(0), ivec2(fxTileGrid) - 1);
-    return texelFetch(fxTileMask, tile, 0);
+    parts = texelFetch(fxTileMask, tile, 0);
   }
+#if FX_TILE_FIXED == 1
+  parts.x = 0.0;
 #endif
-  return vec4(1.0);
+#endif
+  return parts;
 }
 
 // The overlay layer (a split effect's slowly changing overlays, drawn by its fxOverlayLayer into
