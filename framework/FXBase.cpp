@@ -282,6 +282,9 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   const bool tiles = programs.size() == 2 && tileProgram && overlayTiles_.Prepare(targetWidth, targetHeight);
   const bool layer = tiles && layerProgram && overlayLayer_.Prepare(targetWidth, targetHeight);
   if (layer) programs[1] = variants_.WithLayer(programs[1]);
+  // With the layer, the tiles where only screen-fixed overlays may have ink get a program without
+  // the moving ones, drawn first; the full overlay program then draws the tiles of the moving ones.
+  ffglex::Shader* fixedProgram = layer ? variants_.FixedTwin(programs[1]) : nullptr;
   // A texture is bound only for a sampler one of this frame's programs reads: every unit touched
   // is a piece of host state to read and put back.
   const auto reads = [&programs](const char* sampler) {
@@ -320,12 +323,17 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   const float beatClock = beat_.Advance(GetBarPhase());
 
   // The overlay layer is drawn between the tile mask and the overlay pass when it is out of date.
-  enum class Draw { kQuad, kTileMask, kLayer, kTiles };
+  enum class Draw { kQuad, kTileMask, kLayer, kTiles, kFixedTiles, kMovingTiles };
   std::vector<std::pair<ffglex::Shader*, Draw>> draws;
   if (tiles) {
     draws = {{programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}};
     if (layer) draws.push_back({layerProgram, Draw::kLayer});
-    draws.push_back({programs[1], Draw::kTiles});
+    if (fixedProgram) {
+      draws.push_back({fixedProgram, Draw::kFixedTiles});
+      draws.push_back({programs[1], Draw::kMovingTiles});
+    } else {
+      draws.push_back({programs[1], Draw::kTiles});
+    }
   } else {
     for (ffglex::Shader* program : programs) draws.push_back({program, Draw::kQuad});
   }
@@ -389,13 +397,18 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
       }
       ffglex::glstate::BindDrawFramebuffer(mainTarget);
       ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    } else if (how == Draw::kTiles) {
-      // After the brand pass bound its textures for this program.
+    } else if (how == Draw::kTiles || how == Draw::kFixedTiles || how == Draw::kMovingTiles) {
+      // After the brand pass bound its textures for this program. The fixed twin reads a subset
+      // of the overlay program's textures: both take the units the overlay program leaves free.
+      ffglex::Shader& overlay = *programs[1];
       if (layer) {
-        ffglex::glstate::BindTexture(LayerUnit(*program), overlayLayer_.Texture());
-        program->Set("fxLayerTex", int(LayerUnit(*program)));
+        ffglex::glstate::BindTexture(LayerUnit(overlay), overlayLayer_.Texture());
+        program->Set("fxLayerTex", int(LayerUnit(overlay)));
       }
-      overlayTiles_.DrawTiles(*program, SpareUnit(*program, 0));
+      const std::array<float, 4> channels = how == Draw::kFixedTiles    ? std::array<float, 4>{0, 1, 1, 1}
+                                            : how == Draw::kMovingTiles ? std::array<float, 4>{1, 0, 0, 0}
+                                                                        : std::array<float, 4>{1, 1, 1, 1};
+      overlayTiles_.DrawTiles(*program, SpareUnit(overlay, 0), channels);
     } else {
       quad.Draw();
     }

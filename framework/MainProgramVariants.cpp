@@ -57,7 +57,10 @@ bool MainProgramVariants::Compile(const std::string& vertex,
     }
     for (unsigned on = 0; on <= AllOn(); ++on) {
       layered_.push_back(std::make_unique<ffglex::Shader>());
-      if (!layered_.back()->Compile(vertex, build(Prefix(kOverlayPass, on) + "#define FX_LAYER 1\n" + mainText))) {
+      fixed_.push_back(std::make_unique<ffglex::Shader>());
+      const std::string prefix = Prefix(kOverlayPass, on) + "#define FX_LAYER 1\n";
+      if (!layered_.back()->Compile(vertex, build(prefix + mainText)) ||
+          !fixed_.back()->Compile(vertex, build(prefix + "#define FX_TILE_FIXED 1\n" + mainText))) {
         Release();
         return false;
       }
@@ -77,12 +80,20 @@ void MainProgramVariants::Release() {
   layerProgram_.reset();
   for (auto& program : layered_) program->Release();
   layered_.clear();
+  for (auto& program : fixed_) program->Release();
+  fixed_.clear();
 }
 
 ffglex::Shader* MainProgramVariants::WithLayer(ffglex::Shader* overlay) const {
   for (unsigned on = 0; on < layered_.size(); ++on)
     if (programs_[Index(kOverlayPass, on)] == overlay) return layered_[on].get();
   return overlay;
+}
+
+ffglex::Shader* MainProgramVariants::FixedTwin(ffglex::Shader* layered) const {
+  for (unsigned on = 0; on < layered_.size() && on < fixed_.size(); ++on)
+    if (layered_[on].get() == layered) return fixed_[on].get();
+  return nullptr;
 }
 
 std::vector<ffglex::Shader*> MainProgramVariants::Select(

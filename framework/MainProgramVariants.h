@@ -5,7 +5,8 @@
 // its frame, as a background program (the picture where no overlay is drawn, over every pixel)
 // and an overlay program (everything, only where the effect's overlays may reach; other pixels
 // are discarded), drawn over the tiles that a tile program (one per split effect) marks, and
-// optionally a layer program (OverlayLayer.h). All variants are built at GL initialisation
+// optionally a layer program (OverlayLayer.h), each layered overlay program with a twin for the
+// tiles where only screen-fixed overlays may have ink. All variants are built at GL initialisation
 // through the program cache, so a parameter change never compiles anything.
 //   --- constructor time: AddSwitch(macro, parameter), EnableSplit()
 //   --- Prefix(pass, switches): the #define lines that select a variant in the assembled text
@@ -54,6 +55,10 @@ class MainProgramVariants {
   // overlay program that reads the layer instead of working it out (FX_LAYER 1).
   ffglex::Shader* LayerProgram() const { return layerProgram_.get(); }
   ffglex::Shader* WithLayer(ffglex::Shader* overlay) const;
+  // The twin of a layered overlay program for the tiles where only the effect's screen-fixed
+  // overlay groups may have ink (FX_TILE_FIXED 1: fxTileParts().x, the group that moves with the
+  // subject, is 0, so its code is left out); null for any other program.
+  ffglex::Shader* FixedTwin(ffglex::Shader* layered) const;
 
   // The programs of this frame, in drawing order (one, or background then overlay), for the
   // switches that `value` (a parameter's value by name) turns on.
@@ -76,6 +81,7 @@ class MainProgramVariants {
   std::unique_ptr<ffglex::Shader> tileProgram_;
   std::unique_ptr<ffglex::Shader> layerProgram_;
   std::vector<std::unique_ptr<ffglex::Shader>> layered_;  // by switches, beside the overlay programs
+  std::vector<std::unique_ptr<ffglex::Shader>> fixed_;    // by switches, beside the layered ones
 };
 
 }  // namespace fx
