@@ -96,6 +96,8 @@ struct HostObjects {
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    // A sampler left as made minifies with mipmaps: a texture without levels is incomplete under it.
+    glGenSamplers(1, &defaultSampler);
     glGenBuffers(3, buffers);
     for (GLuint b : buffers) {
       glBindBuffer(GL_ARRAY_BUFFER, b);
@@ -115,12 +117,14 @@ struct HostObjects {
   ~HostObjects() {
     glDeleteTextures(16, textures);
     glDeleteSamplers(1, &sampler);
+    glDeleteSamplers(1, &defaultSampler);
     glDeleteBuffers(3, buffers);
     glDeleteVertexArrays(1, &vao);
     glDeleteProgram(program);
   }
   GLuint textures[16] = {};
   GLuint sampler = 0;
+  GLuint defaultSampler = 0;
   GLuint buffers[3] = {};
   GLuint vao = 0;
   GLuint program = 0;
@@ -169,6 +173,9 @@ std::vector<Hostile> HostileStates() {
       {"polygon mode", [](const HostObjects&) { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }},
       {"samplers", [](const HostObjects& h) {
          for (GLuint unit = 0; unit < 16; ++unit) glBindSampler(unit, h.sampler);
+       }},
+      {"samplers at their defaults", [](const HostObjects& h) {
+         for (GLuint unit = 0; unit < 16; ++unit) glBindSampler(unit, h.defaultSampler);
        }},
       {"unpack state", [](const HostObjects& h) {
          glBindBuffer(GL_PIXEL_UNPACK_BUFFER, h.buffers[0]);
