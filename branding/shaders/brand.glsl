@@ -28,7 +28,7 @@ float brandInk(int k, vec2 q) {
   vec4 row = brandRow[k];
   if (q.y < 0.0 || q.y > 1.0 || q.x < 0.0 || q.x > row.w) return 0.0;
   vec2 st = vec2(q.x / max(row.w, 1e-4) * row.x, mix(row.z, row.y, q.y));
-  return fxSample(brandTex, st).r;
+  return fxSampleR(brandTex, st);
 }
 
 float brandText(int k, vec2 P, vec2 org, float h) { return brandInk(k, (P - org) / h); }

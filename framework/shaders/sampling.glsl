@@ -30,6 +30,20 @@ vec4 fxSampleLevel(sampler2D t, vec2 uv, int lod) {
 
 vec4 fxSample(sampler2D t, vec2 uv) { return fxSampleLevel(t, uv, 0); }
 
+// The same for channel r alone, with one gather of the four texels instead of four reads. The
+// gather is taken at the point between their centres, which picks them whatever the sampler's
+// filter; the sample position is clamped so that they lie inside the texture (a second column or
+// row outside it gets weight 0), so the wrap mode does not matter either.
+float fxSampleR(sampler2D t, vec2 uv) {
+  vec2 size = vec2(textureSize(t, 0));
+  vec2 q = clamp(uv * size - 0.5, vec2(0.0), size - 1.0);
+  vec2 base = min(floor(q), max(size - 2.0, vec2(0.0)));
+  vec2 f = q - base;
+  // x: (base.x, base.y + 1), y: (base.x + 1, base.y + 1), z: (base.x + 1, base.y), w: base.
+  vec4 g = textureGather(t, (base + 1.0) / size, 0);
+  return mix(mix(g.w, g.z, f.x), mix(g.x, g.y, f.x), f.y);
+}
+
 // Trilinear sample at level `lod` of a texture with a full mip chain.
 vec4 fxSampleLod(sampler2D t, vec2 uv, float lod) {
   ivec2 size = textureSize(t, 0);

@@ -383,6 +383,47 @@ TEST_F(ShaderLibrary, TextureAccessorsClampAndPickTheirChannels) {
   }
 }
 
+// The one-channel filtered read (one gather) equals the four-read filtered read everywhere,
+// whatever sampler the host left on the unit and however narrow the texture.
+TEST_F(ShaderLibrary, OneChannelFilteredReadMatchesTheFourTexelRead) {
+  LibraryProbe p("uniform vec4 a;\nvoid main() { fragColor = vec4(fxSampleR(maskField, a.xy), fxSample(maskField, a.xy).r, 0.0, 0.0); }\n");
+  ASSERT_TRUE(p.Ready());
+  std::vector<float> texels;
+  for (int i = 0; i < 5 * 3; ++i) texels.insert(texels.end(), {float(i * i % 7) + 0.25f * float(i), 0, 0, 1});
+  FloatTexture wide(5, 3, texels, GL_LINEAR);
+  FloatTexture narrow(1, 3, std::vector<float>(texels.begin(), texels.begin() + 12), GL_LINEAR);
+  // One level, as every texture of ours: complete under the host's mipmapped minification.
+  for (GLuint name : {wide.name, narrow.name}) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  GLuint hostile = 0;
+  glGenSamplers(1, &hostile);
+  glSamplerParameteri(hostile, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(hostile, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(hostile, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+  const float where[][2] = {{0.1f, 0.5f},  {0.5f, 0.5f},   {0.37f, 0.71f}, {0.0f, 0.0f},  {1.0f, 1.0f},
+                            {0.95f, 0.9f}, {-2.0f, 0.4f},  {3.0f, -1.0f},  {0.3f, 0.999f}, {0.7f, 1.0f / 6.0f}};
+  for (const FloatTexture* texture : {&wide, &narrow}) {
+    p.Bind("maskField", 1, texture->name);
+    for (GLuint sampler : {0u, hostile}) {
+      glBindSampler(1, sampler);
+      for (const auto& w : where) {
+        p.shader.Set("a", w[0], w[1], 0.0f, 0.0f);
+        const Vec4 got = p.Draw()[0];
+        glBindSampler(1, 0);
+        const Vec4 want = p.Draw()[0];
+        glBindSampler(1, sampler);
+        EXPECT_NEAR(got[0], want[1], 1e-5f) << "at " << w[0] << ", " << w[1] << (sampler ? " with a host sampler" : "")
+                                            << (texture == &narrow ? ", one texel wide" : "");
+      }
+    }
+  }
+  glBindSampler(1, 0);
+  glDeleteSamplers(1, &hostile);
+}
+
 TEST_F(ShaderLibrary, EchoIndexOutsideZeroToTwoReadsTheOldestSlot) {
   LibraryProbe p("uniform int slot;\nvoid main() { fragColor = echoAt(slot, vec2(-3.0, 0.5)); }\n");
   ASSERT_TRUE(p.Ready());
