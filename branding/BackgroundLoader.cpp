@@ -1,6 +1,8 @@
 // BackgroundLoader: the queue, the on-demand worker, its idle exit and the join by the last user.
 #include "BackgroundLoader.h"
 
+#include "Platform.h"
+
 #include <chrono>
 
 namespace brand {
@@ -59,6 +61,8 @@ bool BackgroundLoader::WorkerAlive() const {
 }
 
 void BackgroundLoader::Run() {
+  // Decoding must not take the cores the host renders with.
+  platform::LowerThisThreadPriority();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     const bool woke = wake_.wait_for(lock, std::chrono::milliseconds(kIdleExitMillis),

@@ -50,6 +50,10 @@ std::vector<std::string> FontFolders();
 // Candidate QorFX user folders (with a trailing separator), in search order; may be empty.
 std::vector<std::string> UserFolderCandidates();
 
+// Lowers the calling thread's scheduling priority to the lowest the OS gives a normal thread:
+// background work (decoding files) then yields to the host's rendering threads.
+void LowerThisThreadPriority();
+
 // One pointer per thread, for state that belongs to the host call running on a thread. An OS
 // thread slot rather than C++ thread_local: the module is loaded at run time, and sanitizers and
 // some loaders handle dynamic TLS of such modules badly.

@@ -6,7 +6,10 @@
 #include <GL/glx.h>
 #include <dirent.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -180,5 +183,10 @@ pthread_key_t SlotKey() {
 void* ThreadSlot() { return pthread_getspecific(SlotKey()); }
 
 void SetThreadSlot(void* value) { pthread_setspecific(SlotKey(), value); }
+
+void LowerThisThreadPriority() {
+  // On Linux the nice value belongs to the thread: 19 is the lowest priority a normal thread has.
+  setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
+}
 
 }  // namespace platform

@@ -130,4 +130,6 @@ void* ThreadSlot() { return TlsGetValue(SlotIndex()); }
 
 void SetThreadSlot(void* value) { TlsSetValue(SlotIndex(), value); }
 
+void LowerThisThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
+
 }  // namespace platform

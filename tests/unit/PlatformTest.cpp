@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "Platform.h"
 
@@ -68,3 +72,17 @@ TEST(Platform, RealTimeIsEpochNanoseconds) {
 }
 
 }  // namespace
+
+// Background work gives way: the calling thread's priority drops to the lowest, the others keep
+// theirs.
+TEST(Platform, LowersOnlyTheCallingThreadsPriority) {
+  const int before = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+  int lowered = 0;
+  std::thread worker([&lowered] {
+    platform::LowerThisThreadPriority();
+    lowered = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+  });
+  worker.join();
+  EXPECT_EQ(lowered, 19);
+  EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))), before);
+}
