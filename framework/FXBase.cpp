@@ -268,8 +268,8 @@ FXBase::MainTarget FXBase::ChooseMainTarget(const FrameContext& ctx, const Debri
 
 void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   using ffglex::ScopedSamplerActivation;
-  std::vector<ffglex::Shader*> programs =
-      variants_.Select([this](const std::string& name) { return SwitchValue(name); });
+  const unsigned on = variants_.On([this](const std::string& name) { return SwitchValue(name); });
+  std::vector<ffglex::Shader*> programs = variants_.Select(on);
   if (programs.empty()) programs.push_back(&shader);
   // A split frame draws its overlay pass over the tiles its tile program marks, when the mask can
   // be had, and reads the overlay layer when the effect has one and its target can be had (the
@@ -280,11 +280,12 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   const int targetWidth = target != MainTarget::kHost ? ctx.scaledWidth : ctx.viewport[2];
   const int targetHeight = target != MainTarget::kHost ? ctx.scaledHeight : ctx.viewport[3];
   const bool tiles = programs.size() == 2 && tileProgram && overlayTiles_.Prepare(targetWidth, targetHeight);
-  const bool layer = tiles && layerProgram && overlayLayer_.Prepare(targetWidth, targetHeight);
-  if (layer) programs[1] = variants_.WithLayer(programs[1]);
+  const bool layer = tiles && layerProgram && variants_.Layered(on) &&
+                     overlayLayer_.Prepare(targetWidth, targetHeight);
+  if (layer) programs[1] = variants_.Layered(on);
   // With the layer, the tiles where only screen-fixed overlays may have ink get a program without
   // the moving ones, drawn first; the full overlay program then draws the tiles of the moving ones.
-  ffglex::Shader* fixedProgram = layer ? variants_.FixedTwin(programs[1]) : nullptr;
+  ffglex::Shader* fixedProgram = layer ? variants_.FixedTwin(on) : nullptr;
   // A texture is bound only for a sampler one of this frame's programs reads: every unit touched
   // is a piece of host state to read and put back.
   const auto reads = [&programs](const char* sampler) {

@@ -30,7 +30,10 @@ bool MainProgramVariants::Compile(const std::string& vertex,
   for (int pass = firstPass; pass <= lastPass; ++pass) {
     for (unsigned on = 0; on <= AllOn(); ++on) {
       const size_t i = Index(pass, on);
-      if (pass == lastPass && on == AllOn()) {
+      // With an overlay layer the overlay programs draw only when the layer's or the tiles' target
+      // cannot be had: the kit's program (every switch on) draws the same picture there, as a
+      // switch's code changes nothing at an amount of 0, only slower.
+      if (pass == lastPass && (on == AllOn() || (split_ && layer_))) {
         programs_[i] = &kitProgram;
         continue;
       }
@@ -84,24 +87,23 @@ void MainProgramVariants::Release() {
   fixed_.clear();
 }
 
-ffglex::Shader* MainProgramVariants::WithLayer(ffglex::Shader* overlay) const {
-  for (unsigned on = 0; on < layered_.size(); ++on)
-    if (programs_[Index(kOverlayPass, on)] == overlay) return layered_[on].get();
-  return overlay;
+ffglex::Shader* MainProgramVariants::Layered(unsigned on) const {
+  return on < layered_.size() ? layered_[on].get() : nullptr;
 }
 
-ffglex::Shader* MainProgramVariants::FixedTwin(ffglex::Shader* layered) const {
-  for (unsigned on = 0; on < layered_.size() && on < fixed_.size(); ++on)
-    if (layered_[on].get() == layered) return fixed_[on].get();
-  return nullptr;
+ffglex::Shader* MainProgramVariants::FixedTwin(unsigned on) const {
+  return on < fixed_.size() ? fixed_[on].get() : nullptr;
 }
 
-std::vector<ffglex::Shader*> MainProgramVariants::Select(
-    const std::function<float(const std::string&)>& value) const {
+unsigned MainProgramVariants::On(const std::function<float(const std::string&)>& value) const {
   unsigned on = 0;
   for (size_t i = 0; i < switches_.size(); ++i)
     if (value(switches_[i].parameter) > kSwitchOn) on |= 1u << i;
-  if (programs_.empty()) return {};
+  return on;
+}
+
+std::vector<ffglex::Shader*> MainProgramVariants::Select(unsigned on) const {
+  if (programs_.empty() || on > AllOn()) return {};
   if (!split_) return {programs_[Index(kWholePass, on)]};
   return {programs_[Index(kBackgroundPass, on)], programs_[Index(kOverlayPass, on)]};
 }

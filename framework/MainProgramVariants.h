@@ -5,12 +5,14 @@
 // its frame, as a background program (the picture where no overlay is drawn, over every pixel)
 // and an overlay program (everything, only where the effect's overlays may reach; other pixels
 // are discarded), drawn over the tiles that a tile program (one per split effect) marks, and
-// optionally a layer program (OverlayLayer.h), each layered overlay program with a twin for the
-// tiles where only screen-fixed overlays may have ink. All variants are built at GL initialisation
+// optionally a layer program (OverlayLayer.h), with overlay programs that read the layer, each with
+// a twin for the tiles where only screen-fixed overlays may have ink (the plain overlay programs
+// then fall back on the kit's). All variants are built at GL initialisation
 // through the program cache, so a parameter change never compiles anything.
 //   --- constructor time: AddSwitch(macro, parameter), EnableSplit()
 //   --- Prefix(pass, switches): the #define lines that select a variant in the assembled text
-//   --- Compile(...) in Init; Select(...) every frame; Release() in Clean
+//   --- Compile(...) in Init; On(...), Select(...) (and Layered, FixedTwin) every frame; Release()
+//       in Clean
 #pragma once
 
 #include <functional>
@@ -51,18 +53,20 @@ class MainProgramVariants {
   // The tile program of a split effect (null otherwise): marks the tiles its overlays may reach.
   // It and the layer program are built with every switch on.
   ffglex::Shader* TileProgram() const { return tileProgram_.get(); }
-  // The layer program of a split effect with an overlay layer (null otherwise), and the twin of an
-  // overlay program that reads the layer instead of working it out (FX_LAYER 1).
+  // The layer program of a split effect with an overlay layer (null otherwise).
   ffglex::Shader* LayerProgram() const { return layerProgram_.get(); }
-  ffglex::Shader* WithLayer(ffglex::Shader* overlay) const;
-  // The twin of a layered overlay program for the tiles where only the effect's screen-fixed
-  // overlay groups may have ink (FX_TILE_FIXED 1: fxTileParts().x, the group that moves with the
-  // subject, is 0, so its code is left out); null for any other program.
-  ffglex::Shader* FixedTwin(ffglex::Shader* layered) const;
 
-  // The programs of this frame, in drawing order (one, or background then overlay), for the
-  // switches that `value` (a parameter's value by name) turns on.
-  std::vector<ffglex::Shader*> Select(const std::function<float(const std::string&)>& value) const;
+  // The switches (bit i: switch i) that `value` (a parameter's value by name) turns on.
+  unsigned On(const std::function<float(const std::string&)>& value) const;
+  // The programs of a frame with switches `on`, in drawing order (one, or background then
+  // overlay).
+  std::vector<ffglex::Shader*> Select(unsigned on) const;
+  // A split effect with an overlay layer: the overlay program built to read the layer (FX_LAYER
+  // 1), and its twin for the tiles where only the effect's screen-fixed overlay groups may have ink
+  // (FX_TILE_FIXED 1: fxTileParts().x, the group that moves with the subject, is 0, so its code is
+  // left out); null otherwise.
+  ffglex::Shader* Layered(unsigned on) const;
+  ffglex::Shader* FixedTwin(unsigned on) const;
 
  private:
   struct Switch {
