@@ -2,7 +2,8 @@
 // it (PROCESS_OPENGL up to glFinish), at 1280 x 720. After steady frames, one frame switches the
 // logo to the largest accepted picture (8192 x 4096) and every caption of the call-out effect to
 // the longest accepted line drawn with an embedded TrueType font; then frames run on while the
-// logo is decoded in the background and uploaded in slices. A second run switches the font only.
+// logo is decoded in the background and uploaded in slices. A second run switches the font only;
+// then the studio and the volume shading are switched on for the first time each.
 // The same steady frames of a pass-through effect are timed for comparison. Figures only.
 #include <GL/glew.h>
 
@@ -157,6 +158,16 @@ int main(int argc, char** argv) {
     after.clear();
     for (int i = 0; i < 30; ++i) after.push_back(fx.Frame());
     Report("font switch with ten 256-character lines", font, after);
+
+    // A feature switched on for the first time: its program variants draw for the first time.
+    for (const char* feature : {"Studio_3D", "Volume_3D"}) {
+      const double on = fx.Frame({{feature, "", 1.0f}});
+      after.clear();
+      for (int i = 0; i < 30; ++i) after.push_back(fx.Frame());
+      Report((std::string(feature) + " on, first time").c_str(), on, after);
+      fx.Frame({{feature, "", 0.0f}});
+      fx.Steady(10);
+    }
   }
   return 0;
 }
