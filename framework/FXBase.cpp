@@ -280,9 +280,9 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   const int targetWidth = target != MainTarget::kHost ? ctx.scaledWidth : ctx.viewport[2];
   const int targetHeight = target != MainTarget::kHost ? ctx.scaledHeight : ctx.viewport[3];
   const bool tiles = programs.size() == 2 && tileProgram && overlayTiles_.Prepare(targetWidth, targetHeight);
-  const bool layer = tiles && layerProgram && variants_.Layered(on) &&
-                     overlayLayer_.Prepare(targetWidth, targetHeight);
-  if (layer) programs[1] = variants_.Layered(on);
+  ffglex::Shader* layered = tiles && layerProgram ? variants_.Layered(on) : nullptr;
+  const bool layer = layered && overlayLayer_.Prepare(targetWidth, targetHeight);
+  if (layer) programs[1] = layered;
   // With the layer, the tiles where only screen-fixed overlays may have ink get a program without
   // the moving ones, drawn first; the full overlay program then draws the tiles of the moving ones.
   ffglex::Shader* fixedProgram = layer ? variants_.FixedTwin(on) : nullptr;
