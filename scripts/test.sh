@@ -8,7 +8,10 @@ bash scripts/setup.sh
 bash scripts/build.sh linux-debug
 bash scripts/build.sh linux-release
 bash scripts/build.sh windows
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# The sanitizer's tracking of dynamic TLS (__tls_get_addr) can record bogus bounds for the TLS of
+# the GL driver and the loaded plug-in with this glibc, and LeakSanitizer's tracer then crashes
+# reading them at process exit, depending only on memory layout; leaks are still found without it.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 # A test is run again once if it fails: LeakSanitizer's tracer can crash at process exit while the
 # software rasteriser's threads wind down (the test itself passed); a real failure fails twice.
