@@ -7,6 +7,7 @@
 
 #include "CaptionRowImage.h"
 #include "HostGLState.h"
+#include "RenderTarget.h"
 #include "ScopedBindings.h"
 
 namespace brand {
@@ -33,11 +34,7 @@ void CaptionAtlas::Ensure(int width, int rowHeight, int rows) {
     ffglex::glstate::ScopedUnpackDefaults unpack(1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, rowHeight * rows, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);  // complete under any host sampler
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  ffglex::SetSingleLevelParameters(GL_LINEAR);
   rowKeys_.assign(std::size_t(rows), std::string());
   rowWidths_.assign(std::size_t(rows), 0.0f);
 }

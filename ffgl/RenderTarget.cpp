@@ -26,23 +26,25 @@ GLuint MakeColourFramebuffer(const GLuint* textures, int count) {
   return fbo;
 }
 
+void SetSingleLevelParameters(GLint filter) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 bool RenderTarget::Initialise(GLsizei width, GLsizei height, GLenum internalFormat) {
   if (fbo_ != 0 || texture_ != 0 || width <= 0 || height <= 0) return false;
   const bool integer = internalFormat == GL_RGBA32UI;
   const GLenum type = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : integer ? GL_UNSIGNED_INT : GL_FLOAT;
-  const GLint filter = integer ? GL_NEAREST : GL_LINEAR;
   glGenTextures(1, &texture_);
   {
     ScopedSamplerActivation bind(0, texture_);
     glstate::ScopedUnpackDefaults unpack(4);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, integer ? GL_RGBA_INTEGER : GL_RGBA, type,
                  nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    // One level: complete under any sampler a host leaves on the unit, mipmapped filters too.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetSingleLevelParameters(integer ? GL_NEAREST : GL_LINEAR);
   }
   fbo_ = MakeColourFramebuffer(&texture_, 1);
   if (!fbo_) {

@@ -10,6 +10,11 @@ namespace ffglex {
 // order. Returns the framebuffer, or 0 when it is incomplete (then deleted).
 GLuint MakeColourFramebuffer(const GLuint* textures, int count);
 
+// Parameters of the 2D texture bound on the active unit: `filter` for minification and
+// magnification, one level (complete under any sampler a host leaves on the unit, mipmapped
+// filters too), clamped to the edge.
+void SetSingleLevelParameters(GLint filter);
+
 class RenderTarget {
  public:
   RenderTarget() = default;

@@ -16,9 +16,7 @@ bool DebrisLayers::Ensure(int width, int height) {
     ffglex::ScopedSamplerActivation tex(0, textures_[k]);
     ffglex::glstate::ScopedUnpackDefaults unpack(4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);  // complete under any host sampler
+    ffglex::SetSingleLevelParameters(GL_NEAREST);
   }
   fbo_ = ffglex::MakeColourFramebuffer(textures_, kLayers);
   if (!fbo_) {

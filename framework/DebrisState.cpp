@@ -14,11 +14,7 @@ GLuint MakeStateTexture() {
   ffglex::ScopedSamplerActivation bind(0, tex);
   ffglex::glstate::ScopedUnpackDefaults unpack(4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, DebrisState::kPieces, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);  // complete under any host sampler
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  ffglex::SetSingleLevelParameters(GL_NEAREST);
   return tex;
 }
 }  // namespace

@@ -14,11 +14,7 @@ bool TwoOutputTarget::Initialise(GLsizei width, GLsizei height, GLenum internalF
     ffglex::ScopedSamplerActivation bind(0, texture);
     ffglex::glstate::ScopedUnpackDefaults unpack(4);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);  // complete under any host sampler
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ffglex::SetSingleLevelParameters(GL_LINEAR);
   }
   fbo_ = ffglex::MakeColourFramebuffer(textures_, 2);
   if (!fbo_) {
