@@ -132,10 +132,13 @@ int main(int argc, char** argv) {
   auto context = GLContext::CreateHeadless();
   std::printf("renderer: %s, %dx%d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kWidth, kHeight);
   const std::string logo = WriteLargestLogo();
-  // The longest accepted line: 256 characters, wide letters, the rest of a pasted text dropped.
+  // The longest accepted line: 256 characters, wide letters. Each caption gets two of them, the
+  // second followed by the rest of a pasted text, which is dropped (the line break must come
+  // within the bytes of a text that are read).
   std::string line;
   while (line.size() < 256) line += "WM\xC3\x89 ";
-  line = line.substr(0, 256) + std::string(100000, 'X');
+  line = line.substr(0, 256);
+  const std::string caption = line + "|" + line + std::string(100000, 'X');
   {
     Session pass(argv[2]);
     pass.Steady(10);
@@ -147,8 +150,8 @@ int main(int argc, char** argv) {
     fx.Steady(10);
     std::printf("effect steady: %.1f ms/frame\n", fx.Steady(kSteadyFrames));
     std::vector<Change> changes = {{"Logo", logo}};
-    for (const char* caption : {"Top_Left", "Top_Right", "Bottom_Left", "Bottom_Right", "Tags"})
-      changes.push_back({caption, line + "|" + line});
+    for (const char* slot : {"Top_Left", "Top_Right", "Bottom_Left", "Bottom_Right", "Tags"})
+      changes.push_back({slot, caption});
     const double change = fx.Frame(changes);
     std::vector<double> after;
     for (int i = 0; i < kAfterFrames; ++i) after.push_back(fx.Frame());
