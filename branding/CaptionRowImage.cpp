@@ -40,7 +40,7 @@ CaptionRowImage RenderCaptionRowImage(const FontEntry& entry, const std::string&
   LineBitmap line;
   if (entry.IsPixelFont()) {
     line = RasterisePixelLine(text, rowHeight);
-  } else if (!RasteriseTrueTypeLine(entry, text, int(rowHeight * 0.82), line)) {
+  } else if (!RasteriseTrueTypeLine(entry, text, int(rowHeight * 0.82), line, width)) {
     return row;
   }
   if (line.width <= 0 || line.height <= 0) return row;

@@ -1,5 +1,5 @@
-// One row of the caption atlas on the CPU: the line rasterised with its font, shrunk with a box
-// filter when wider than the atlas, and placed at the row's top-left corner.
+// One row of the caption atlas on the CPU: the line rasterised with its font, fitted to the
+// atlas width when wider, and placed at the row's top-left corner.
 #pragma once
 
 #include <string>
@@ -19,8 +19,9 @@ struct CaptionRowImage {
   float inkWidth = 0.0f;        // pixels of the row the line uses; 0 for no line
 };
 
-// Rasterises `text` with the entry's font (TrueType at 82 % of the row height, the pixel font at
-// the full row height). Empty text or a failing rasteriser gives an empty row of width 0.
+// Rasterises `text` with the entry's font (TrueType at 82 % of the row height, drawn smaller when
+// wider than the row; the pixel font at the full row height, shrunk when wider). Empty text or a
+// failing rasteriser gives an empty row of width 0.
 CaptionRowImage RenderCaptionRowImage(const FontEntry& entry, const std::string& text, int width,
                                       int rowHeight);
 

@@ -3,6 +3,7 @@
 #include "TrueTypeLineRasteriser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -37,24 +38,23 @@ struct PlacedChar {
 
 }  // namespace
 
-bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int pixelHeight,
-                           LineBitmap& bitmap) {
+bool RasteriseTrueTypeLine(const FontEntry& entry, const std::string& text, int pixelHeight, LineBitmap& bitmap,
+                           int fitWidth) {
   const LoadedFont& main = LoadFont(entry);
   if (!main.ok) return false;
   const LoadedFont& fallbackFont = FallbackFont();
   RasteriseLoadedLine(main, fallbackFont.ok ? &fallbackFont : nullptr, text, pixelHeight, GlyphCache::Instance(),
-                      bitmap);
+                      bitmap, fitWidth);
   return true;
 }
 
 void RasteriseLoadedLine(const LoadedFont& main, const LoadedFont* fallback, const std::string& text,
-                         int pixelHeight, GlyphCache& glyphs, LineBitmap& bitmap) {
+                         int pixelHeight, GlyphCache& glyphs, LineBitmap& bitmap, int fitWidth) {
   int ascent = 0, descent = 0, lineGap = 0;
   stbtt_GetFontVMetrics(&main.info, &ascent, &descent, &lineGap);
   const float scale = stbtt_ScaleForPixelHeight(&main.info, static_cast<float>(pixelHeight));
   const float fallbackScale =
       fallback != nullptr ? stbtt_ScaleForPixelHeight(&fallback->info, kFallbackSize * pixelHeight) : 0.0f;
-  const int baseline = static_cast<int>(ascent * scale) + kMargin;
 
   std::vector<PlacedChar> chars;
   for (uint32_t cp : DecodeUtf8(text, kMaxLineCharacters)) {
@@ -83,10 +83,27 @@ void RasteriseLoadedLine(const LoadedFont& main, const LoadedFont* fallback, con
     total += advances[i];
   }
 
-  // Advances come from the font file: the width is bounded whatever they say.
-  const float width = std::clamp(kMargin + total, 0.0f, float(kMaxLineBitmapWidth - 2 * kMargin));
-  bitmap.width = std::max(kMinWidth, static_cast<int>(width) + 2 * kMargin);
+  // A line wider than fitWidth is drawn smaller by the factor that makes it fit, in the middle of
+  // the full height: drawing it small costs far less than drawing it whole and shrinking the
+  // picture. The factor is rounded down to 1/1024 so that lines of about the same width share
+  // their glyphs in the cache.
   bitmap.height = static_cast<int>((ascent - descent) * scale) + 2 * kMargin;
+  int baseline = static_cast<int>(ascent * scale) + kMargin;
+  const int widest = std::clamp(fitWidth, kMinWidth, kMaxLineBitmapWidth);
+  if (std::floor(kMargin + total) > float(widest - 2 * kMargin)) {
+    const float exact = float(widest - 3 * kMargin) / total;
+    const float fit = exact >= 1.0f / 1024.0f ? std::floor(exact * 1024.0f) / 1024.0f : exact;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      chars[i].scale *= fit;
+      advances[i] *= fit;
+    }
+    total *= fit;
+    const int shrunkHeight = static_cast<int>((ascent - descent) * scale * fit);
+    baseline = (bitmap.height - shrunkHeight) / 2 + static_cast<int>(ascent * scale * fit);
+  }
+  // Advances come from the font file: the width is bounded whatever they say.
+  const float width = std::clamp(kMargin + total, 0.0f, float(widest - 2 * kMargin));
+  bitmap.width = std::max(kMinWidth, static_cast<int>(width) + 2 * kMargin);
   bitmap.pixels.assign(static_cast<std::size_t>(bitmap.width) * bitmap.height, 0);
 
   float penX = kMargin;

@@ -1,11 +1,12 @@
-// The TrueType line rasteriser: bitmap size rules, fallback glyphs on the main baseline, kerning
-// only inside one font, and failure for fonts that do not load.
+// The TrueType line rasteriser: bitmap size rules, lines fitted to a width, fallback glyphs on the
+// main baseline, kerning only inside one font, and failure for fonts that do not load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "FontCatalogue.h"
+#include "CaptionRowImage.h"
 #include "GlyphCache.h"
 #include "LoadedFont.h"
 #include "TrueTypeLineRasteriser.h"
@@ -62,6 +63,44 @@ TEST(TrueTypeLine, SpacesGiveAnEmptyBitmapOfTheLineSize) {
   EXPECT_GE(line.width, 8);
   EXPECT_EQ(line.pixels.size(), static_cast<std::size_t>(line.width) * line.height);
   EXPECT_EQ(*std::max_element(line.pixels.begin(), line.pixels.end()), 0);
+}
+
+TEST(TrueTypeLine, WideLineIsDrawnSmallerToFitItsWidth) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "WM ";
+  LineBitmap whole, fitted, narrow;
+  ASSERT_TRUE(RasteriseTrueTypeLine(Bebas(), text, kHeight, whole));
+  ASSERT_GT(whole.width, 1000);
+  ASSERT_TRUE(RasteriseTrueTypeLine(Bebas(), text, kHeight, fitted, 500));
+  EXPECT_LE(fitted.width, 500);
+  EXPECT_GE(fitted.width, 480);
+  EXPECT_EQ(fitted.height, whole.height);
+
+  // Much like the whole line shrunk with a box filter: ink in the same rows, about as much of it.
+  const LineBitmap shrunk = ShrinkLineToWidth(whole, fitted.width);
+  const auto rowInk = [](const LineBitmap& b, int y) {
+    long sum = 0;
+    for (int x = 0; x < b.width; ++x) sum += b.pixels[std::size_t(y) * b.width + x];
+    return sum;
+  };
+  long fittedInk = 0, shrunkInk = 0;
+  for (int y = 0; y < fitted.height; ++y) {
+    const long a = rowInk(fitted, y), b = rowInk(shrunk, y);
+    fittedInk += a;
+    shrunkInk += b;
+    if (y < 2 || y >= fitted.height - 2) {
+      EXPECT_EQ(a, 0) << "row " << y;
+    }
+  }
+  EXPECT_NEAR(double(fittedInk) / double(shrunkInk), 1.0, 0.15);
+  int top = 0, bottom = fitted.height - 1;
+  while (rowInk(fitted, top) == 0) ++top;
+  while (rowInk(fitted, bottom) == 0) --bottom;
+  EXPECT_NEAR(top + bottom, fitted.height - 1, 4) << "the smaller line sits in the middle";
+
+  // A line that fits is drawn as it is.
+  ASSERT_TRUE(RasteriseTrueTypeLine(Bebas(), text, kHeight, narrow, whole.width));
+  EXPECT_EQ(narrow.pixels, whole.pixels);
 }
 
 TEST(TrueTypeLine, FailsWhenTheFontDoesNotLoad) {
