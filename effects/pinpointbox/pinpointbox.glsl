@@ -169,10 +169,16 @@ vec2 captionOrigin(int k, float A, float h) {
 
 bool inBox(vec2 p, vec2 lo, vec2 hi) { return all(greaterThanEqual(p, lo)) && all(lessThanEqual(p, hi)); }
 
-// Ink of corner caption line k at P.
+// Ink of corner caption line k at P: brandLB for the left lines, brandRB for the right ones,
+// worked out once with the alignment as numbers (on a software rasteriser both sides of a choice
+// between two calls would be paid).
 float captionInk(int k, vec2 P, float A, float h) {
   vec2 org = captionOrigin(k, A, h);
-  return (k / 2) % 2 == 0 ? brandLB(k, P, org, h, Text_Bold) : brandRB(k, P, org, h, Text_Bold);
+  float away = (k / 2) % 2 == 0 ? 1.0 : -1.0;  // the bold copy shifts away from the aligned end
+  if (away < 0.0) org.x -= brandW(k) * h;
+  float ink = brandText(k, P, org, h);
+  if (Text_Bold > 0.0) ink = max(ink, brandText(k, P - vec2(away * Text_Bold * 0.075 * h, 0.0), org, h));
+  return ink;
 }
 
 // Where each group of overlays may have ink: x the call-outs (boxes, panels, leaders and
