@@ -1,8 +1,9 @@
 // Change benchmark: the wall time of the frame in which a VJ changes a setting, as the host feels
 // it (PROCESS_OPENGL up to glFinish), at 1280 x 720. After steady frames, one frame switches the
-// logo to the largest accepted picture (8192 x 4096) and every caption of the call-out effect to
-// the longest accepted line drawn with an embedded TrueType font; then frames run on while the
-// logo is decoded in the background and uploaded in slices. A second run switches the font only;
+// logo to a picture that makes the largest logo texture (4096 x 4096, reduced to 1024 x 1024) and
+// every caption of the call-out effect to two of the longest accepted lines drawn with an
+// embedded TrueType font; then frames run on while the logo is decoded in the background and
+// uploaded in slices. A second run switches the font only;
 // then the studio and the volume shading are switched on for the first time each.
 // The same steady frames of a pass-through effect are timed for comparison. Figures only.
 #include <GL/glew.h>
@@ -96,10 +97,11 @@ class Session {
   int frame_ = 0;
 };
 
-// The largest accepted logo: 8192 x 4096, a gradient (JPEG: quick to write, within the file limit).
+// A logo that makes the largest texture: 4096 x 4096 (reduced by 4 to 1024 x 1024), a gradient
+// (JPEG: quick to write, within the file limit).
 std::string WriteLargestLogo() {
   const std::string path = "/tmp/qor-change-bench-logo.jpg";
-  const int w = 8192, h = 4096;
+  const int w = 4096, h = 4096;
   std::vector<uint8_t> px(std::size_t(w) * h * 4);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
     const double change = fx.Frame(changes);
     std::vector<double> after;
     for (int i = 0; i < kAfterFrames; ++i) after.push_back(fx.Frame());
-    Report("logo 8192x4096 + ten 256-character lines", change, after);
+    Report("logo 4096x4096 + ten 256-character lines", change, after);
 
     const double font = fx.Frame({{"Font", "", 2.0f}});
     after.clear();

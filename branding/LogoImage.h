@@ -1,5 +1,5 @@
 // The logo picture on the CPU: reading the file within the size limits, checking the header's
-// size before decoding with stb_image, the premultiplying integer box reduction to at most 2048
+// size before decoding with stb_image, the premultiplying integer box reduction to at most 1024
 // pixels a side and the mip chain. All of it runs on the background loader.
 #pragma once
 
@@ -12,8 +12,11 @@
 namespace brand {
 
 constexpr int64_t kMaxLogoFileBytes = 64 * 1024 * 1024 - 1;
-// Largest texture side; bigger pictures are box-reduced by a whole factor.
-constexpr int kMaxLogoSide = 2048;
+// Largest texture side; bigger pictures are box-reduced by a whole factor. The texture is made in
+// one frame on the rendering thread, and a software rasteriser fills all of its memory then: a
+// 2048 x 2048 logo with its mips (21 MiB) took about 65 ms, 1024 x 1024 takes a quarter of that.
+// The largest logo the effect draws is 0.64 of the output's height.
+constexpr int kMaxLogoSide = 1024;
 // Largest picture accepted for decoding, by its header: side and pixel count.
 constexpr int kMaxLogoPictureSide = 8192;
 constexpr int64_t kMaxLogoPicturePixels = 32LL * 1024 * 1024;

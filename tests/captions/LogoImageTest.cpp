@@ -25,8 +25,8 @@ TEST(LogoImage, ReductionSizes) {
     int w, h, factor, outW, outH;
     uint8_t lastAlpha;  // an opaque picture; blocks cut by the edge average over the whole block
   } const cases[] = {
-      {2048, 2048, 1, 2048, 2048, 255}, {4096, 1024, 2, 2048, 512, 255}, {4097, 100, 2, 2048, 50, 255},
-      {6200, 100, 4, 1550, 25, 255},    {1, 3000, 2, 1, 1500, 128},      {5000, 1, 3, 1666, 1, 85},
+      {1024, 1024, 1, 1024, 1024, 255}, {4096, 1024, 4, 1024, 256, 255}, {2049, 100, 2, 1024, 50, 255},
+      {6200, 100, 7, 885, 14, 255},     {1, 3000, 3, 1, 1000, 85},       {5000, 1, 5, 1000, 1, 51},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LogoReductionFactor(c.w, c.h), c.factor) << c.w << "x" << c.h;
@@ -46,18 +46,18 @@ TEST(LogoImage, PremultipliesAndAveragesBlocks) {
   EXPECT_EQ(Bytes(premultiplied), (std::vector<uint8_t>{128, 0, 0, 128}));
   EXPECT_EQ(premultiplied.rgba.get(), kept);  // factor 1: premultiplied where it was decoded
 
-  // 4097 wide, factor 2: output pixel 0 averages columns 0-1 (opaque white and transparent),
+  // 2049 wide, factor 2: output pixel 0 averages columns 0-1 (opaque white and transparent),
   // the last source column (bright green) is dropped.
-  LogoPixels wide = Filled(4097, 2, 0);
+  LogoPixels wide = Filled(2049, 2, 0);
   for (int y = 0; y < 2; ++y) {
-    uint8_t* first = &wide.rgba[std::size_t(y) * 4097 * 4];
+    uint8_t* first = &wide.rgba[std::size_t(y) * 2049 * 4];
     for (int c = 0; c < 4; ++c) first[c] = 255;
-    uint8_t* last = &wide.rgba[(std::size_t(y) * 4097 + 4096) * 4];
+    uint8_t* last = &wide.rgba[(std::size_t(y) * 2049 + 2048) * 4];
     last[1] = 255;
     last[3] = 255;
   }
   const LogoPixels out = ReduceLogo(std::move(wide));
-  ASSERT_EQ(out.width, 2048);
+  ASSERT_EQ(out.width, 1024);
   ASSERT_EQ(out.height, 1);
   const std::vector<uint8_t> bytes = Bytes(out);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{128, 128, 128, 128}));

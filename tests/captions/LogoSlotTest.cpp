@@ -81,8 +81,8 @@ TEST_F(LogoSlotTest, ReducesLargePictures) {
   Settle(slot, dir.File("wide.png"), 0.0, noFolders);
   ASSERT_TRUE(slot.HasLogo());
   EXPECT_NEAR(slot.Aspect(), 40.97f, 1e-4f);
-  EXPECT_EQ(slot.TextureHeight(), 50);
-  EXPECT_EQ(ReadTexture(slot.Texture()).width, 2048);
+  EXPECT_EQ(slot.TextureHeight(), 25);  // factor 4
+  EXPECT_EQ(ReadTexture(slot.Texture()).width, 1024);
   slot.Release();
 }
 
@@ -139,13 +139,13 @@ TEST_F(LogoSlotTest, PreviousLogoDrawsUntilTheNewOneIsReady) {
   EXPECT_TRUE(slot.Loading());
   EXPECT_EQ(slot.Texture(), first);
   EXPECT_FLOAT_EQ(slot.Aspect(), 2.0f);
-  // 16 MiB of level 0 plus its mip chain: uploaded over several frames.
+  // Reduced to 1024 x 1024: 4 MiB of level 0 plus its mip chain, uploaded over two frames.
   BackgroundLoader::Instance().Drain();
   int frames = 0;
   for (; slot.Loading() && frames < 100; ++frames) slot.Update(dir.File("second.png"), 0.1, noFolders);
-  EXPECT_GT(frames, 3);
+  EXPECT_EQ(frames, 2);
   EXPECT_FLOAT_EQ(slot.Aspect(), 1.0f);
-  const TextureImage top = ReadTexture(slot.Texture(), 11);
+  const TextureImage top = ReadTexture(slot.Texture(), 10);
   EXPECT_EQ(top.width, 1);
   EXPECT_EQ(top.rgba, (std::vector<uint8_t>{0, 0, 255, 255}));
   slot.Release();
