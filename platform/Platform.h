@@ -50,8 +50,9 @@ std::vector<std::string> FontFolders();
 // Candidate QorFX user folders (with a trailing separator), in search order; may be empty.
 std::vector<std::string> UserFolderCandidates();
 
-// Lowers the calling thread's scheduling priority to the lowest the OS gives a normal thread:
-// background work (decoding files) then yields to the host's rendering threads.
+// Lowers the calling thread's scheduling priority to the lowest (Linux: the idle class, at nice
+// 19; Windows: the lowest thread priority): background work (decoding files) then yields at once
+// to the host's rendering threads.
 void LowerThisThreadPriority();
 
 // One pointer per thread, for state that belongs to the host call running on a thread. An OS

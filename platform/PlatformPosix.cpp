@@ -6,6 +6,7 @@
 #include <GL/glx.h>
 #include <dirent.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -187,6 +188,13 @@ void SetThreadSlot(void* value) { pthread_setspecific(SlotKey(), value); }
 void LowerThisThreadPriority() {
   // On Linux the nice value belongs to the thread: 19 is the lowest priority a normal thread has.
   setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
+#ifdef SCHED_IDLE
+  // An idle-class thread gives way at once to any normal thread that wakes (llvmpipe's rasteriser
+  // threads wake for every draw); at nice 19 alone it may finish its time slice first. Any thread
+  // may move itself into the idle class; the nice value above stays where it is not available.
+  const sched_param idle{};
+  sched_setscheduler(0, SCHED_IDLE, &idle);
+#endif
 }
 
 }  // namespace platform

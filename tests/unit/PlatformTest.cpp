@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -77,12 +78,16 @@ TEST(Platform, RealTimeIsEpochNanoseconds) {
 // theirs.
 TEST(Platform, LowersOnlyTheCallingThreadsPriority) {
   const int before = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
-  int lowered = 0;
-  std::thread worker([&lowered] {
+  const int policy = sched_getscheduler(0);
+  int lowered = 0, loweredPolicy = -1;
+  std::thread worker([&lowered, &loweredPolicy] {
     platform::LowerThisThreadPriority();
     lowered = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+    loweredPolicy = sched_getscheduler(0);
   });
   worker.join();
   EXPECT_EQ(lowered, 19);
+  EXPECT_EQ(loweredPolicy, SCHED_IDLE);
   EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))), before);
+  EXPECT_EQ(sched_getscheduler(0), policy);
 }
