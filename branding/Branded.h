@@ -148,9 +148,11 @@ class Branded : public T {
   void AddBrandParams(const std::string& textParamName, const std::string& textDefault, bool withFont,
                       int logoPlaceDefault, int fontDefault) {
     this->SetBrandFlag();
-    // The logo's code is in the main program only while a logo is shown: on a software
-    // rasteriser every pixel pays for it otherwise.
-    this->AddVariantSwitch("FX_LOGO_ON", kLogoSwitch);
+    // The logo's code is in the main program only while a logo is shown, and then only in the
+    // program that draws the tiles marked for the logo (the screen logo's box, and the box of a
+    // logo the effect draws itself, which it names with fxOverlayLogo): on a software rasteriser
+    // every pixel pays for it otherwise.
+    this->AddVariantSwitch("FX_LOGO_ON", kLogoSwitch, true);
     textParamName_ = textParamName;
     if (!textParamName_.empty() && !this->GetParam(textParamName_))
       this->AddParam(ffglqs::ParamText::Create(textParamName_, textDefault));

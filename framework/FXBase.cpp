@@ -286,8 +286,25 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   // With the layer, the tiles where only screen-fixed overlays may have ink get a program without
   // the moving ones, drawn first; the full overlay program then draws the tiles of the moving ones.
   ffglex::Shader* fixedProgram = layer ? variants_.FixedTwin(on) : nullptr;
+  // While a switch confined to the logo's tiles is on, those tiles are drawn last by the full
+  // overlay program; the background and every other tile by the variants without the switch.
+  const unsigned unconfined = on & ~variants_.Confined();
+  ffglex::Shader* plainBackground = nullptr;
+  ffglex::Shader* plainLayered = nullptr;
+  ffglex::Shader* plainFixed = nullptr;
+  if (fixedProgram && unconfined != on) {
+    const std::vector<ffglex::Shader*> plain = variants_.Select(unconfined);
+    plainLayered = variants_.Layered(unconfined);
+    plainFixed = variants_.FixedTwin(unconfined);
+    if (plain.size() == 2 && plainLayered && plainFixed) {
+      plainBackground = plain[0];
+    } else {
+      plainLayered = plainFixed = nullptr;
+    }
+  }
   // A texture is bound only for a sampler one of this frame's programs reads: every unit touched
-  // is a piece of host state to read and put back.
+  // is a piece of host state to read and put back. The plain variants read a subset of those
+  // with the switch.
   const auto reads = [&programs](const char* sampler) {
     for (ffglex::Shader* program : programs)
       if (program->Location(sampler) >= 0) return true;
@@ -324,12 +341,16 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   const float beatClock = beat_.Advance(GetBarPhase());
 
   // The overlay layer is drawn between the tile mask and the overlay pass when it is out of date.
-  enum class Draw { kQuad, kTileMask, kLayer, kTiles, kFixedTiles, kMovingTiles };
+  enum class Draw { kQuad, kTileMask, kLayer, kTiles, kFixedTiles, kMovingTiles, kLogoTiles };
   std::vector<std::pair<ffglex::Shader*, Draw>> draws;
   if (tiles) {
-    draws = {{programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}};
+    draws = {{plainBackground ? plainBackground : programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}};
     if (layer) draws.push_back({layerProgram, Draw::kLayer});
-    if (fixedProgram) {
+    if (plainFixed) {
+      draws.push_back({plainFixed, Draw::kFixedTiles});
+      draws.push_back({plainLayered, Draw::kMovingTiles});
+      draws.push_back({programs[1], Draw::kLogoTiles});
+    } else if (fixedProgram) {
       draws.push_back({fixedProgram, Draw::kFixedTiles});
       draws.push_back({programs[1], Draw::kMovingTiles});
     } else {
@@ -398,7 +419,8 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
       }
       ffglex::glstate::BindDrawFramebuffer(mainTarget);
       ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    } else if (how == Draw::kTiles || how == Draw::kFixedTiles || how == Draw::kMovingTiles) {
+    } else if (how == Draw::kTiles || how == Draw::kFixedTiles || how == Draw::kMovingTiles ||
+               how == Draw::kLogoTiles) {
       // After the brand pass bound its textures for this program. The fixed twin reads a subset
       // of the overlay program's textures: both take the units the overlay program leaves free.
       ffglex::Shader& overlay = *programs[1];
@@ -406,8 +428,11 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
         ffglex::glstate::BindTexture(LayerUnit(overlay), overlayLayer_.Texture());
         program->Set("fxLayerTex", int(LayerUnit(overlay)));
       }
-      const std::array<float, 4> channels = how == Draw::kFixedTiles    ? std::array<float, 4>{0, 1, 1, 1}
+      // The fixed tiles include the logo's unless the logo's tiles get their own draw.
+      const float logoInFixed = plainFixed ? 0.0f : 1.0f;
+      const std::array<float, 4> channels = how == Draw::kFixedTiles    ? std::array<float, 4>{0, 1, 1, logoInFixed}
                                             : how == Draw::kMovingTiles ? std::array<float, 4>{1, 0, 0, 0}
+                                            : how == Draw::kLogoTiles   ? std::array<float, 4>{0, 0, 0, 1}
                                                                         : std::array<float, 4>{1, 1, 1, 1};
       overlayTiles_.DrawTiles(*program, SpareUnit(overlay, 0), channels);
     } else {

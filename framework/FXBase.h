@@ -113,8 +113,10 @@ class FXBase : public ffglqs::Effect {
   // its overlays, 1 wherever the group may have ink within `reach` (P units) of uv, else 0. The
   // frame is then drawn by a background pass over every pixel and an overlay pass over the tiles
   // near overlays, where `fxTileParts()` tells the body which groups it may skip in the tile.
-  void AddVariantSwitch(std::string macro, std::string parameter) {
-    variants_.AddSwitch(std::move(macro), std::move(parameter));
+  // A switch `confined` to the logo's tiles (MainProgramVariants::AddSwitch) draws only where
+  // the tile program marks the logo.
+  void AddVariantSwitch(std::string macro, std::string parameter, bool confined = false) {
+    variants_.AddSwitch(std::move(macro), std::move(parameter), confined);
   }
   void EnableOverlaySplit() { variants_.EnableSplit(); }
   // The overlay layer of a split effect (OverlayLayer.h): the body defines `float

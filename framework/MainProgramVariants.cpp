@@ -8,8 +8,10 @@ namespace {
 constexpr float kSwitchOn = 0.001f;
 }  // namespace
 
-void MainProgramVariants::AddSwitch(std::string macro, std::string parameter) {
-  if (int(switches_.size()) < kMaxSwitches) switches_.push_back({std::move(macro), std::move(parameter)});
+void MainProgramVariants::AddSwitch(std::string macro, std::string parameter, bool confined) {
+  if (int(switches_.size()) >= kMaxSwitches) return;
+  if (confined) confined_ |= 1u << switches_.size();
+  switches_.push_back({std::move(macro), std::move(parameter)});
 }
 
 std::string MainProgramVariants::Prefix(int pass, unsigned on) const {

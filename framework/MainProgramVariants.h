@@ -31,7 +31,10 @@ class MainProgramVariants {
  public:
   static constexpr int kMaxSwitches = 3;
 
-  void AddSwitch(std::string macro, std::string parameter);
+  // A switch `confined` to the logo's tiles draws its feature only in the overlay pass and only
+  // where the tile program marks the logo (fxTileParts().w): while it is on, a layered frame draws
+  // every other tile, and its background, with the variants that leave it out.
+  void AddSwitch(std::string macro, std::string parameter, bool confined = false);
   void EnableSplit() { split_ = true; }
   // A split effect's overlay layer: a layer program is built beside the tile program.
   void EnableLayer() { layer_ = true; }
@@ -58,6 +61,8 @@ class MainProgramVariants {
 
   // The switches (bit i: switch i) that `value` (a parameter's value by name) turns on.
   unsigned On(const std::function<float(const std::string&)>& value) const;
+  // The switches confined to the logo's tiles (bit i: switch i).
+  unsigned Confined() const { return confined_; }
   // The programs of a frame with switches `on`, in drawing order (one, or background then
   // overlay).
   std::vector<ffglex::Shader*> Select(unsigned on) const;
@@ -77,6 +82,7 @@ class MainProgramVariants {
   size_t Index(int pass, unsigned on) const { return size_t(pass) * (size_t(AllOn()) + 1) + on; }
 
   std::vector<Switch> switches_;
+  unsigned confined_ = 0;
   bool split_ = false;
   bool layer_ = false;
   // Indexed by Index(pass, switches); the kit's variant points at the kit's program.

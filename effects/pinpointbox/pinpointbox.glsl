@@ -233,6 +233,19 @@ vec3 fxOverlayParts(vec2 uv, float reach) {
   return parts;
 }
 
+// Where the "With Text" logo after the first corner caption may have ink: the tiles there are
+// drawn by the program with the logo's code, every other tile by one without it.
+#define FX_OVERLAY_LOGO 1
+bool fxOverlayLogo(vec2 uv, float reach) {
+  if (HUD <= 0.0 || !brandWithText()) return false;
+  vec2 P = toP(uv);
+  float px = PX();
+  float pad = 2.0 * px * Line + 2.0 * px + reach;
+  float h = captionHeight();
+  vec4 box = brandLogoAfterBox(captionOrigin(0, ASPECT(), h), h, brandW(0) * h);
+  return inBox(P, box.xy - pad, box.xy + box.zw + pad);
+}
+
 // Ink of the corner captions at P: two lines per corner, each slot's first line above its second.
 // Only lines whose box holds P are read from the atlas (the first and the last, should long lines
 // overlap).

@@ -3,8 +3,10 @@
 // screen-anchored logo. In a split frame the background pass (FX_PASS 1) leaves the logo to the
 // overlay pass (FX_PASS 2), which runs only where the effect's overlays or the logo may reach:
 // the tile pass (FX_PASS 3) marks those tiles, one output texel per tile of fxTilePx pixels
-// holding the effect's three overlay groups and the logo (fxTileParts). The layer pass (FX_PASS
-// 4) draws the effect's overlay layer (fxOverlayLayer) over the tiles of the third group.
+// holding the effect's three overlay groups and the logo (fxTileParts): the screen-anchored one,
+// and a logo the effect draws itself when it defines FX_OVERLAY_LOGO and fxOverlayLogo (true
+// where that logo may have ink within `reach` of uv). The layer pass (FX_PASS 4) draws the
+// effect's overlay layer (fxOverlayLayer) over the tiles of the third group.
 #if FX_GENERIC_INERTIA
 #include "inertia_lowpass.glsl"
 #endif
@@ -24,7 +26,11 @@ void main() {
   float reach = fxTilePx * 0.75 / max(resolution.y, 1.0);
   vec3 parts = step(0.5, fxOverlayParts(centre, reach));
 #if FX_BRAND
-  float logo = brandScreenNearby(centre, 2.0 / max(resolution.y, 1.0) + reach) ? 1.0 : 0.0;
+  bool logoNearby = brandScreenNearby(centre, 2.0 / max(resolution.y, 1.0) + reach);
+#ifdef FX_OVERLAY_LOGO
+  logoNearby = logoNearby || fxOverlayLogo(centre, reach);
+#endif
+  float logo = logoNearby ? 1.0 : 0.0;
 #else
   float logo = 0.0;
 #endif
