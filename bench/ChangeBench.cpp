@@ -3,8 +3,9 @@
 // logo to a picture that makes the largest logo texture (4096 x 4096, reduced to 1024 x 1024) and
 // every caption of the call-out effect to two of the longest accepted lines drawn with an
 // embedded TrueType font; then frames run on while the logo is decoded in the background and
-// uploaded in slices. A second run switches the font only;
-// then the studio and the volume shading are switched on for the first time each.
+// uploaded in slices. That is done five times (alternating two pictures and two texts: a single
+// frame on a shared machine is noisy), then five font switches; then the studio and the volume
+// shading are switched on for the first time each.
 // The same steady frames of a pass-through effect are timed for comparison. Figures only.
 #include <GL/glew.h>
 
@@ -32,7 +33,8 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kSteadyFrames = 30;
-constexpr int kAfterFrames = 240;
+constexpr int kChanges = 5;
+constexpr int kAfterFrames = 60;
 
 struct Change {
   std::string name;
@@ -98,15 +100,15 @@ class Session {
 };
 
 // A logo that makes the largest texture: 4096 x 4096 (reduced by 4 to 1024 x 1024), a gradient
-// (JPEG: quick to write, within the file limit).
-std::string WriteLargestLogo() {
-  const std::string path = "/tmp/qor-change-bench-logo.jpg";
+// (JPEG: quick to write, within the file limit); `variant` changes the picture.
+std::string WriteLargestLogo(int variant) {
+  const std::string path = "/tmp/qor-change-bench-logo-" + std::to_string(variant) + ".jpg";
   const int w = 4096, h = 4096;
   std::vector<uint8_t> px(std::size_t(w) * h * 4);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint8_t* p = &px[(std::size_t(y) * w + x) * 4];
-      p[0] = uint8_t(x * 255 / w);
+      p[0] = uint8_t((variant ? w - 1 - x : x) * 255 / w);
       p[1] = uint8_t(y * 255 / h);
       p[2] = uint8_t((x ^ y) & 255);
       p[3] = uint8_t(std::min(255, std::min(x, y) / 4));
@@ -115,13 +117,31 @@ std::string WriteLargestLogo() {
   return path;
 }
 
-void Report(const char* what, double changeMs, const std::vector<double>& after) {
-  const double worst = *std::max_element(after.begin(), after.end());
-  double sum = 0;
-  for (double v : after) sum += v;
-  std::printf("%s: change frame %.1f ms; next %zu frames: worst %.1f ms, mean %.1f ms\n", what, changeMs,
-              after.size(), worst, sum / double(after.size()));
+// The longest accepted line, 256 characters of wide letters (`letters` repeated), twice: the
+// second followed by the rest of a pasted text, which is dropped (the line break must come
+// within the bytes of a text that are read).
+std::string LongCaption(const std::string& letters) {
+  std::string line;
+  while (line.size() < 256) line += letters;
+  line = line.substr(0, 256);
+  return line + "|" + line + std::string(100000, 'X');
 }
+
+struct Figures {
+  std::vector<double> change;
+  std::vector<double> after;
+
+  void Report(const char* what) const {
+    std::vector<double> sorted = change;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double v : after) sum += v;
+    std::printf("%s, %zu changes: change frame median %.1f ms (%.1f to %.1f); the %zu frames after them: mean %.1f ms, "
+                "worst %.1f ms\n",
+                what, sorted.size(), sorted[sorted.size() / 2], sorted.front(), sorted.back(), after.size(),
+                sum / double(after.size()), *std::max_element(after.begin(), after.end()));
+  }
+};
 
 }  // namespace
 
@@ -133,14 +153,8 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   auto context = GLContext::CreateHeadless();
   std::printf("renderer: %s, %dx%d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kWidth, kHeight);
-  const std::string logo = WriteLargestLogo();
-  // The longest accepted line: 256 characters, wide letters. Each caption gets two of them, the
-  // second followed by the rest of a pasted text, which is dropped (the line break must come
-  // within the bytes of a text that are read).
-  std::string line;
-  while (line.size() < 256) line += "WM\xC3\x89 ";
-  line = line.substr(0, 256);
-  const std::string caption = line + "|" + line + std::string(100000, 'X');
+  const std::string logos[2] = {WriteLargestLogo(0), WriteLargestLogo(1)};
+  const std::string captions[2] = {LongCaption("WM\xC3\x89 "), LongCaption("MW\xC3\x88 ")};
   {
     Session pass(argv[2]);
     pass.Steady(10);
@@ -151,25 +165,32 @@ int main(int argc, char** argv) {
     fx.Set({"Font", "", 4.0f});
     fx.Steady(10);
     std::printf("effect steady: %.1f ms/frame\n", fx.Steady(kSteadyFrames));
-    std::vector<Change> changes = {{"Logo", logo}};
-    for (const char* slot : {"Top_Left", "Top_Right", "Bottom_Left", "Bottom_Right", "Tags"})
-      changes.push_back({slot, caption});
-    const double change = fx.Frame(changes);
-    std::vector<double> after;
-    for (int i = 0; i < kAfterFrames; ++i) after.push_back(fx.Frame());
-    Report("logo 4096x4096 + ten 256-character lines", change, after);
+    // Each change swaps the logo for the other picture (decoded, reduced and uploaded anew) and
+    // every caption for the other long text. The first change also draws the logo's program for
+    // the first time in the process.
+    Figures logoAndText;
+    for (int round = 0; round < kChanges; ++round) {
+      std::vector<Change> changes = {{"Logo", logos[round % 2]}};
+      for (const char* slot : {"Top_Left", "Top_Right", "Bottom_Left", "Bottom_Right", "Tags"})
+        changes.push_back({slot, captions[round % 2]});
+      logoAndText.change.push_back(fx.Frame(changes));
+      for (int i = 0; i < kAfterFrames; ++i) logoAndText.after.push_back(fx.Frame());
+    }
+    logoAndText.Report("logo 4096x4096 + ten 256-character lines");
 
-    const double font = fx.Frame({{"Font", "", 2.0f}});
-    after.clear();
-    for (int i = 0; i < 30; ++i) after.push_back(fx.Frame());
-    Report("font switch with ten 256-character lines", font, after);
+    Figures font;
+    for (int round = 0; round < kChanges; ++round) {
+      font.change.push_back(fx.Frame({{"Font", "", round % 2 ? 4.0f : 2.0f}}));
+      for (int i = 0; i < 30; ++i) font.after.push_back(fx.Frame());
+    }
+    font.Report("font switch with ten 256-character lines");
 
     // A feature switched on for the first time: its program variants draw for the first time.
     for (const char* feature : {"Studio_3D", "Volume_3D"}) {
-      const double on = fx.Frame({{feature, "", 1.0f}});
-      after.clear();
-      for (int i = 0; i < 30; ++i) after.push_back(fx.Frame());
-      Report((std::string(feature) + " on, first time").c_str(), on, after);
+      Figures first;
+      first.change.push_back(fx.Frame({{feature, "", 1.0f}}));
+      for (int i = 0; i < 30; ++i) first.after.push_back(fx.Frame());
+      first.Report((std::string(feature) + " on, first time").c_str());
       fx.Frame({{feature, "", 0.0f}});
       fx.Steady(10);
     }
