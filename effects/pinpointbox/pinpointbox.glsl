@@ -181,15 +181,29 @@ float captionInk(int k, vec2 P, float A, float h) {
   return ink;
 }
 
+// The margin around an overlay's lines within which a tile counts as near it: a few pixels,
+// widened by `reach` (P units).
+float overlayPad(float reach) { return 2.0 * PX() * Line + 2.0 * PX() + reach; }
+
+// Where the "With Text" logo after the first corner caption may have ink: the tiles there are
+// drawn by the program with the logo's code, every other tile by one without it.
+#define FX_OVERLAY_LOGO 1
+bool fxOverlayLogo(vec2 uv, float reach) {
+  if (HUD <= 0.0 || !brandWithText()) return false;
+  vec2 P = toP(uv);
+  float pad = overlayPad(reach);
+  float h = captionHeight();
+  vec4 box = brandLogoAfterBox(captionOrigin(0, ASPECT(), h), h, brandW(0) * h);
+  return inBox(P, box.xy - pad, box.xy + box.zw + pad);
+}
+
 // Where each group of overlays may have ink: x the call-outs (boxes, panels, leaders and
 // hashtags), y the screen frame, z the corner captions and the logo after the first caption, each
-// 1 within a margin of a few pixels, widened by `reach` (P units). Everything else is the
-// background pass's picture.
+// 1 within overlayPad(reach). Everything else is the background pass's picture.
 vec3 fxOverlayParts(vec2 uv, float reach) {
   vec2 P = toP(uv);
-  float px = PX();
-  float lw = px * Line;
-  float pad = 2.0 * lw + 2.0 * px + reach;
+  float lw = PX() * Line;
+  float pad = overlayPad(reach);
   vec3 parts = vec3(0.0);
   if (blobCount > 0 && blobInfo[0].x > 0.05) {
     vec2 lo = toP(blobBox[0].xy);
@@ -225,25 +239,9 @@ vec3 fxOverlayParts(vec2 uv, float reach) {
       float x0 = (k / 2) % 2 == 0 ? org.x : org.x - w;
       if (inBox(P, vec2(x0, org.y) - pad, vec2(x0 + w, org.y + h) + pad)) parts.z = 1.0;
     }
-    if (brandWithText()) {
-      vec4 box = brandLogoAfterBox(captionOrigin(0, A, h), h, brandW(0) * h);
-      if (inBox(P, box.xy - pad, box.xy + box.zw + pad)) parts.z = 1.0;
-    }
+    if (fxOverlayLogo(uv, reach)) parts.z = 1.0;
   }
   return parts;
-}
-
-// Where the "With Text" logo after the first corner caption may have ink: the tiles there are
-// drawn by the program with the logo's code, every other tile by one without it.
-#define FX_OVERLAY_LOGO 1
-bool fxOverlayLogo(vec2 uv, float reach) {
-  if (HUD <= 0.0 || !brandWithText()) return false;
-  vec2 P = toP(uv);
-  float px = PX();
-  float pad = 2.0 * px * Line + 2.0 * px + reach;
-  float h = captionHeight();
-  vec4 box = brandLogoAfterBox(captionOrigin(0, ASPECT(), h), h, brandW(0) * h);
-  return inBox(P, box.xy - pad, box.xy + box.zw + pad);
 }
 
 // Ink of the corner captions at P: two lines per corner, each slot's first line above its second.
