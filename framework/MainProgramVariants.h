@@ -9,7 +9,7 @@
 // a twin for the tiles where only screen-fixed overlays may have ink (the plain overlay programs
 // then fall back on the kit's). All variants are built at GL initialisation
 // through the program cache, so a parameter change never compiles anything.
-//   --- constructor time: AddSwitch(macro, parameter), EnableSplit()
+//   --- constructor time: AddSwitch(macro, parameter[, confined to the logo's tiles]), EnableSplit()
 //   --- Prefix(pass, switches): the #define lines that select a variant in the assembled text
 //   --- Compile(...) in Init; On(...), Select(...) (and Layered, FixedTwin) every frame; Release()
 //       in Clean
