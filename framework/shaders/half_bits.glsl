@@ -17,13 +17,19 @@ uint fxHalfBits(float v) {
   return sign | (e <= 0 ? small : h);
 }
 
-float fxHalfValue(uint h) {
-  uint e = (h >> 10) & 31u;
-  uint m = h & 1023u;
-  float a = e == 0u ? float(m) * (1.0 / 16777216.0) : uintBitsToFloat(((e + 112u) << 23) | (m << 13));
-  return (h & 0x8000u) != 0u ? -a : a;
+// Exact for every finite half, subnormals included, without relying on the rasteriser keeping
+// float subnormals (llvmpipe flushes them): normals by moving the bits, subnormals as a multiple
+// of 2^-24.
+vec2 fxHalfValues(uvec2 h) {
+  uvec2 a = h & 0x7fffu;
+  vec2 normal = uintBitsToFloat((a << 13) + 0x38000000u);
+  vec2 subnormal = vec2(a) * (1.0 / 16777216.0);
+  vec2 magnitude = mix(subnormal, normal, greaterThanEqual(a, uvec2(0x400u)));
+  return uintBitsToFloat(floatBitsToUint(magnitude) | ((h & 0x8000u) << 16));
 }
+
+float fxHalfValue(uint h) { return fxHalfValues(uvec2(h)).x; }
 
 uint fxPackHalves(vec2 v) { return fxHalfBits(v.x) | (fxHalfBits(v.y) << 16); }
 
-vec2 fxUnpackHalves(uint p) { return vec2(fxHalfValue(p & 0xffffu), fxHalfValue(p >> 16)); }
+vec2 fxUnpackHalves(uint p) { return fxHalfValues(uvec2(p & 0xffffu, p >> 16)); }
