@@ -22,7 +22,8 @@ BrandUniformBinder::Locations LookUp(uint32_t program) {
           glGetUniformLocation(program, "brandRow"),
           glGetUniformLocation(program, "brandLines"),
           glGetUniformLocation(program, "brandLogoInfo"),
-          glGetUniformLocation(program, "brandLogoPos")};
+          glGetUniformLocation(program, "brandLogoPos"),
+          glGetUniformLocation(program, "brandLogoTexels")};
 }
 
 void Apply(const BrandUniformBinder::Locations& at, const BrandPassInputs& inputs) {
@@ -36,6 +37,7 @@ void Apply(const BrandUniformBinder::Locations& at, const BrandPassInputs& input
   glUniform1i(at.lines, inputs.lines);
   glUniform4fv(at.logoInfo, 1, inputs.logoInfo.data());
   glUniform4fv(at.logoPos, 1, inputs.logoPos.data());
+  glUniform2fv(at.logoTexels, 1, inputs.logoTexels.data());
 }
 
 }  // namespace

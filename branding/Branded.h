@@ -79,6 +79,7 @@ class Branded : public T {
                        this->ParamValue("Logo_Opacity", 1.0f)};
     inputs.logoPos = {this->ParamValue("Logo_X", 0.0f), this->ParamValue("Logo_Y", 0.0f),
                       this->ParamValue("Logo_Size", 1.0f), float(logo_.TextureHeight())};
+    inputs.logoTexels = {float(logo_.TextureWidth()), float(logo_.TextureHeight())};
     inputs_ = inputs;
     uniforms_.Bind(program, inputs_);
   }

@@ -24,6 +24,8 @@ std::atomic<int> fileReads{0};
 void BecomeTransparent(LogoTexture& entry) {
   const uint8_t transparent[4] = {0, 0, 0, 0};
   entry.texture = UploadLogoTexture(transparent, 1, 1);
+  entry.storage = false;
+  entry.width = 1;
   entry.height = 1;
   entry.aspect = 1.0f;
   entry.loaded = false;
@@ -117,8 +119,11 @@ bool LogoCache::Advance(LogoTexture* entry, std::size_t budgetBytes) {
       BecomeTransparent(*entry);
       return true;
     }
+    entry->storage = UsesLogoStorage(entry->levels.front());
+    if (entry->storage) entry->texture = TakeSpareStorage(entry->context);
   }
   if (!UploadLogoLevels(*entry, budgetBytes)) return false;
+  entry->width = entry->levels.front().width;
   entry->height = entry->levels.front().height;
   entry->levels.clear();
   entry->loaded = true;
@@ -126,9 +131,22 @@ bool LogoCache::Advance(LogoTexture* entry, std::size_t budgetBytes) {
   return true;
 }
 
+uint32_t LogoCache::TakeSpareStorage(uintptr_t context) {
+  GLuint name = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find_if(spares_.begin(), spares_.end(), [&](const SpareStorage& s) { return s.context == context; });
+    if (it == spares_.end()) return 0;
+    name = it->texture;
+    spares_.erase(it);
+  }
+  return glIsTexture(name) ? name : 0;
+}
+
 void LogoCache::Release(LogoTexture*& entry) {
   if (!entry) return;
   std::unique_ptr<LogoTexture> removed;
+  std::vector<GLuint> deleted;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (entry->references-- <= 1) {
@@ -139,11 +157,26 @@ void LogoCache::Release(LogoTexture*& entry) {
         entries_.erase(it);
       }
     }
+    if (removed) {
+      const uintptr_t context = removed->context;
+      const auto ofContext = [context](const auto& held) { return held.context == context; };
+      const bool contextHoldsLogos =
+          std::any_of(entries_.begin(), entries_.end(), [&](const std::unique_ptr<LogoTexture>& e) { return ofContext(*e); });
+      const auto kept = std::count_if(spares_.begin(), spares_.end(), ofContext);
+      if (removed->storage && removed->texture != 0 && contextHoldsLogos && std::size_t(kept) < kSpareLogoStorages) {
+        spares_.push_back({context, removed->texture});
+      } else {
+        deleted.push_back(removed->texture);
+      }
+      // The last logo of a context takes the kept storages with it.
+      if (!contextHoldsLogos) {
+        for (const SpareStorage& spare : spares_)
+          if (spare.context == context) deleted.push_back(spare.texture);
+        spares_.erase(std::remove_if(spares_.begin(), spares_.end(), ofContext), spares_.end());
+      }
+    }
   }
-  if (removed) {
-    GLuint name = removed->texture;
-    ffglex::glstate::DeleteTexture(name);
-  }
+  for (GLuint name : deleted) ffglex::glstate::DeleteTexture(name);
   entry = nullptr;
 }
 
@@ -153,6 +186,14 @@ std::size_t LogoCache::EntryCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return entries_.size();
 }
+
+std::size_t LogoCache::SpareStorages() const {
+  const uintptr_t context = platform::CurrentGLContext();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::size_t(std::count_if(spares_.begin(), spares_.end(), [&](const SpareStorage& s) { return s.context == context; }));
+}
+
+bool UsesLogoStorage(const LogoPixels& base) { return int64_t(base.width) * base.height > kLogoStorageTexels; }
 
 uint32_t UploadLogoTexture(const uint8_t* pixels, int width, int height) {
   GLuint name = 0;
@@ -180,11 +221,15 @@ bool UploadLogoLevels(LogoTexture& entry, std::size_t budgetBytes) {
   ffglex::ScopedSamplerActivation bind(kLogoUnit, entry.texture);
   ffglex::glstate::ScopedUnpackDefaults unpack(1);
   if (create) {
-    for (std::size_t level = 0; level < entry.levels.size(); ++level) {
-      const LogoPixels& l = entry.levels[level];
-      glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLint levels = 0;
+    if (entry.storage) {
+      for (int side = kMaxLogoSide; side >= 1; side /= 2, ++levels)
+        glTexImage2D(GL_TEXTURE_2D, levels, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    } else {
+      for (const LogoPixels& l : entry.levels)
+        glTexImage2D(GL_TEXTURE_2D, levels++, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(entry.levels.size()) - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -12,6 +12,7 @@ void LogoSlot::AdoptIfReady() {
   pending_ = nullptr;
   hasLogo_ = entry_->loaded;
   aspect_ = entry_->aspect;
+  textureWidth_ = entry_->width;
   textureHeight_ = entry_->height;
 }
 

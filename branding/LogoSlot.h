@@ -26,6 +26,8 @@ class LogoSlot {
 
   bool HasLogo() const { return hasLogo_; }
   float Aspect() const { return aspect_; }
+  // The drawn logo's size in texels (a large logo fills only part of its texture).
+  int32_t TextureWidth() const { return textureWidth_; }
   int32_t TextureHeight() const { return textureHeight_; }
   // The drawn entry's texture; 0 when the slot draws none yet.
   uint32_t Texture() const { return entry_ ? entry_->texture : 0; }
@@ -44,6 +46,7 @@ class LogoSlot {
   int64_t fileStamp_ = -1;
   bool hasLogo_ = false;
   float aspect_ = 1.0f;
+  int32_t textureWidth_ = 1;
   int32_t textureHeight_ = 1;
 };
 

@@ -15,6 +15,7 @@ uniform int brandLines;
 uniform sampler2D brandLogo;
 uniform vec4 brandLogoInfo;
 uniform vec4 brandLogoPos;
+uniform vec2 brandLogoTexels;  // the logo's size in texels; a large logo fills only part of its texture
 
 // Width of line k in line heights; 0 for a line that does not exist.
 float brandW(int k) {
@@ -64,7 +65,7 @@ float brandLogoAsp() { return max(brandLogoInfo.y, 0.05); }
 // explicit because logos are drawn inside per-pixel branches.
 vec4 brandLogoPML(vec2 q, float lod) {
   if (!brandHasLogo() || q.x < 0.0 || q.x > 1.0 || q.y < 0.0 || q.y > 1.0) return vec4(0.0);
-  return fxSampleLod(brandLogo, vec2(q.x, 1.0 - q.y), lod) * brandLogoInfo.w;
+  return fxSampleLod(brandLogo, vec2(q.x, 1.0 - q.y), lod, max(ivec2(brandLogoTexels), ivec2(1))) * brandLogoInfo.w;
 }
 
 // The level at which the texture's height matches a box h tall in output pixels.

@@ -11,9 +11,10 @@ vec4 fxTexel(sampler2D t, ivec2 p, int lod) {
   return texelFetch(t, clamp(p, ivec2(0), last), lod);
 }
 
-// Bilinear sample of level `lod` at uv (0..1 over the texture), clamped to the edge.
-vec4 fxSampleLevel(sampler2D t, vec2 uv, int lod) {
-  ivec2 size = textureSize(t, lod);
+// Bilinear sample of level `lod` at uv (0..1 over `size` texels of that level, counted from its
+// first texel), clamped to the edge of those texels: a picture that fills only part of its
+// texture is read as if it were the whole texture.
+vec4 fxSampleLevelIn(sampler2D t, vec2 uv, int lod, ivec2 size) {
   vec2 q = uv * vec2(size) - 0.5;
   vec2 base = floor(q);
   vec2 f = q - base;
@@ -27,6 +28,9 @@ vec4 fxSampleLevel(sampler2D t, vec2 uv, int lod) {
   vec4 s11 = texelFetch(t, b, lod);
   return mix(mix(s00, s10, f.x), mix(s01, s11, f.x), f.y);
 }
+
+// Bilinear sample of level `lod` at uv (0..1 over the texture), clamped to the edge.
+vec4 fxSampleLevel(sampler2D t, vec2 uv, int lod) { return fxSampleLevelIn(t, uv, lod, textureSize(t, lod)); }
 
 vec4 fxSample(sampler2D t, vec2 uv) { return fxSampleLevel(t, uv, 0); }
 
@@ -44,12 +48,14 @@ float fxSampleR(sampler2D t, vec2 uv) {
   return mix(mix(g.w, g.z, f.x), mix(g.x, g.y, f.x), f.y);
 }
 
-// Trilinear sample at level `lod` of a texture with a full mip chain.
-vec4 fxSampleLod(sampler2D t, vec2 uv, float lod) {
-  ivec2 size = textureSize(t, 0);
-  float top = floor(log2(float(max(size.x, size.y))));
+// Trilinear sample at level `lod` of a mip chain whose level 0 is `size0` texels, each level
+// after it half the one before (rounded down, at least 1), counted from the first texel of the
+// texture's level.
+vec4 fxSampleLod(sampler2D t, vec2 uv, float lod, ivec2 size0) {
+  float top = floor(log2(float(max(size0.x, size0.y))));
   float l = clamp(lod, 0.0, top);
   int l0 = int(floor(l));
   int l1 = min(l0 + 1, int(top));
-  return mix(fxSampleLevel(t, uv, l0), fxSampleLevel(t, uv, l1), l - float(l0));
+  return mix(fxSampleLevelIn(t, uv, l0, max(size0 >> l0, ivec2(1))),
+             fxSampleLevelIn(t, uv, l1, max(size0 >> l1, ivec2(1))), l - float(l0));
 }

@@ -148,6 +148,7 @@ void main() { fragColor = brandScreen(vec4(0.0, 0.0, 0.5, 0.5), i_uv); }
     in.logoTexture = logo;
     in.logoInfo = {1.0f, aspect, placement, 1.0f};
     in.logoPos = {x, y, size, 2.0f};
+    in.logoTexels = {4.0f, 2.0f};
     return p.Render(W, H, [&] {
       SetResolution(p.Id(), W, H);
       BindBrandInputs(p.Id(), in);
@@ -185,6 +186,38 @@ void main() { fragColor = brandScreen(vec4(0.0, 0.0, 0.5, 0.5), i_uv); }
   EXPECT_NEAR(limited.y1 + 1 - limited.y0, 0.64f * 1.84f / 25.6f * H, 1.5);
 }
 
+// A large logo fills only the first texels of its texture (a storage another logo may have used):
+// it is read up to its own edge at every level, and its own last level is the smallest read.
+TEST_F(BrandShaderTest, LogoInPartOfItsTextureIsReadOnlyThere) {
+  TestProgram p(Program(R"(
+void main() { fragColor = brandScreen(vec4(0.0), i_uv); }
+)"));
+  ASSERT_TRUE(p.Ok());
+  // 4 x 4 texels: the logo's 2 x 2 green in the first rows and columns, red around it.
+  std::vector<uint8_t> texels = captiontest::Solid(4, 4, 255, 0, 0, 255);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) {
+      uint8_t* t = &texels[std::size_t(y * 4 + x) * 4];
+      t[0] = 0;
+      t[1] = 255;
+    }
+  logo = UploadLogoTexture(texels.data(), 4, 4);
+  constexpr int W = 400, H = 200;
+  for (float size : {4.0f, 0.1f}) {  // magnified (level 0), and so small that the last level is read
+    BrandPassInputs in;
+    in.logoTexture = logo;
+    in.logoInfo = {1.0f, 1.0f, 6.0f, 1.0f};
+    in.logoPos = {0.0f, 0.0f, size, 2.0f};
+    in.logoTexels = {2.0f, 2.0f};
+    const std::vector<float> px = p.Render(W, H, [&] {
+      SetResolution(p.Id(), W, H);
+      BindBrandInputs(p.Id(), in);
+    });
+    ASSERT_FALSE(InkBox(px, W, H, 1).Empty()) << size;
+    for (std::size_t i = 0; i < px.size(); i += 4) ASSERT_EQ(px[i], 0.0f) << size << " at " << i / 4;
+  }
+}
+
 TEST_F(BrandShaderTest, LogoBesideAndAfterTextOnlyWithText) {
   TestProgram p(Program(R"(
 void main() {
@@ -203,6 +236,7 @@ void main() {
     in.logoTexture = logo;
     in.logoInfo = {loaded, 1.0f, placement, opacity};
     in.logoPos = {0.0f, 0.0f, 1.0f, 2.0f};
+    in.logoTexels = {2.0f, 2.0f};
     return p.Render(W, H, [&] {
       SetResolution(p.Id(), W, H);
       BindBrandInputs(p.Id(), in);

@@ -151,6 +151,41 @@ TEST_F(LogoSlotTest, PreviousLogoDrawsUntilTheNewOneIsReady) {
   slot.Release();
 }
 
+// Large logos go into a storage of 1024 x 1024 texels; the storage of a released one is kept for
+// the next, which is written over it (no new texture memory), and the last logo of the context
+// takes the kept storages with it. Small logos keep a texture of their own size.
+TEST_F(LogoSlotTest, LargeLogosReuseTheStorageOfReleasedOnes) {
+  WritePng(dir.File("a.png"), 600, 600, Solid(600, 600, 255, 0, 0, 255));
+  WritePng(dir.File("b.png"), 300, 300, Solid(300, 300, 0, 255, 0, 255));
+  WritePng(dir.File("c.png"), 400, 300, Solid(400, 300, 0, 0, 255, 255));
+  LogoSlot slot;
+  Settle(slot, dir.File("a.png"), 0.0, noFolders);
+  const uint32_t a = slot.Texture();
+  EXPECT_EQ(ReadTexture(a).width, 1024);
+  Settle(slot, dir.File("b.png"), 0.0, noFolders);
+  const uint32_t b = slot.Texture();
+  EXPECT_NE(b, a);  // a still drew while b was loaded
+  EXPECT_EQ(LogoCache::Instance().SpareStorages(), 1u);
+  Settle(slot, dir.File("c.png"), 0.0, noFolders);
+  EXPECT_EQ(slot.Texture(), a);
+  EXPECT_EQ(slot.TextureWidth(), 400);
+  EXPECT_EQ(slot.TextureHeight(), 300);
+  for (int level : {0, 3, 8}) {
+    const TextureImage image = ReadTexture(a, level);
+    const int w = std::max(400 >> level, 1), h = std::max(300 >> level, 1);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* t = &image.rgba[(std::size_t(y) * image.width + x) * 4];
+        ASSERT_EQ(std::vector<uint8_t>(t, t + 4), (std::vector<uint8_t>{0, 0, 255, 255})) << level << " " << x << "," << y;
+      }
+  }
+  EXPECT_TRUE(glIsTexture(b));  // kept
+  slot.Release();
+  EXPECT_FALSE(glIsTexture(a));
+  EXPECT_FALSE(glIsTexture(b));
+  EXPECT_EQ(LogoCache::Instance().SpareStorages(), 0u);
+}
+
 TEST_F(LogoSlotTest, InstancesShareOneTextureUntilTheLastRelease) {
   WritePng(dir.File("logo.png"), 2, 2, Solid(2, 2, 0, 255, 0, 255));
   const std::size_t before = LogoCache::Instance().EntryCount();
