@@ -1,11 +1,12 @@
 // Change benchmark: the wall time of the frame in which a VJ changes a setting, as the host feels
 // it (PROCESS_OPENGL up to glFinish), at 1280 x 720. After steady frames, one frame switches the
 // logo to a picture that makes the largest logo texture (4096 x 4096, reduced to 1024 x 1024) and
-// every caption of the call-out effect to two of the longest accepted lines drawn with an
-// embedded TrueType font; then frames run on while the logo is decoded in the background and
-// uploaded in slices. That is done five times (alternating two pictures and two texts: a single
-// frame on a shared machine is noisy), then five font switches; then the studio and the volume
-// shading are switched on for the first time each.
+// a caption of the call-out effect to two of the longest accepted lines drawn with an embedded
+// TrueType font; then frames run on while the logo is decoded in the background and uploaded in
+// slices. That is done five times (alternating two pictures and two texts: a single frame on a
+// shared machine is noisy), then five times with every caption changed in the same frame, then
+// five font switches; then the studio and the volume shading are switched on for the first time
+// each. Each change frame is reported as it is and against the frames just before it.
 // The same steady frames of a pass-through effect are timed for comparison. Figures only.
 #include <GL/glew.h>
 
@@ -35,6 +36,9 @@ constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kSteadyFrames = 30;
 constexpr int kChanges = 5;
 constexpr int kAfterFrames = 60;
+// The machine's speed drifts: each change frame is also compared with the mean of the frames
+// just before it.
+constexpr int kFramesBefore = 3;
 
 struct Change {
   std::string name;
@@ -128,18 +132,31 @@ std::string LongCaption(const std::string& letters) {
 }
 
 struct Figures {
+  std::vector<double> before;  // per change: the mean of the frames just before it
   std::vector<double> change;
   std::vector<double> after;
 
+  // Frames before the change, the change frame, then `afterFrames` frames.
+  void Measure(Session& fx, const std::vector<Change>& changes, int afterFrames) {
+    double sum = 0;
+    for (int i = 0; i < kFramesBefore; ++i) sum += fx.Frame();
+    before.push_back(sum / kFramesBefore);
+    change.push_back(fx.Frame(changes));
+    for (int i = 0; i < afterFrames; ++i) after.push_back(fx.Frame());
+  }
+
   void Report(const char* what) const {
-    std::vector<double> sorted = change;
+    std::vector<double> sorted = change, extra;
+    for (std::size_t i = 0; i < change.size(); ++i) extra.push_back(change[i] - before[i]);
     std::sort(sorted.begin(), sorted.end());
+    std::sort(extra.begin(), extra.end());
     double sum = 0;
     for (double v : after) sum += v;
-    std::printf("%s, %zu changes: change frame median %.1f ms (%.1f to %.1f); the %zu frames after them: mean %.1f ms, "
-                "worst %.1f ms\n",
-                what, sorted.size(), sorted[sorted.size() / 2], sorted.front(), sorted.back(), after.size(),
-                sum / double(after.size()), *std::max_element(after.begin(), after.end()));
+    std::printf("%s, %zu changes: change frame median %.1f ms (%.1f to %.1f), %+.1f ms over the frames before it "
+                "(median; %+.1f to %+.1f); the %zu frames after them: mean %.1f ms, worst %.1f ms\n",
+                what, sorted.size(), sorted[sorted.size() / 2], sorted.front(), sorted.back(), extra[extra.size() / 2],
+                extra.front(), extra.back(), after.size(), sum / double(after.size()),
+                *std::max_element(after.begin(), after.end()));
   }
 };
 
@@ -165,31 +182,32 @@ int main(int argc, char** argv) {
     fx.Set({"Font", "", 4.0f});
     fx.Steady(10);
     std::printf("effect steady: %.1f ms/frame\n", fx.Steady(kSteadyFrames));
-    // Each change swaps the logo for the other picture (decoded, reduced and uploaded anew) and
-    // every caption for the other long text. The first change also draws the logo's program for
-    // the first time in the process.
+    // A VJ's change: the logo to the other picture (decoded, reduced and uploaded anew) and one
+    // caption to the other long text, the other captions at their defaults. The first change also
+    // draws the logo's program for the first time in the process.
+    Figures logoAndCaption;
+    for (int round = 0; round < kChanges; ++round)
+      logoAndCaption.Measure(fx, {{"Logo", logos[round % 2]}, {"Top_Left", captions[round % 2]}}, kAfterFrames);
+    logoAndCaption.Report("logo 4096x4096 + one caption to two 256-character lines");
+
+    // The same with every caption changed in the same frame, as a preset would.
     Figures logoAndText;
     for (int round = 0; round < kChanges; ++round) {
       std::vector<Change> changes = {{"Logo", logos[round % 2]}};
       for (const char* slot : {"Top_Left", "Top_Right", "Bottom_Left", "Bottom_Right", "Tags"})
         changes.push_back({slot, captions[round % 2]});
-      logoAndText.change.push_back(fx.Frame(changes));
-      for (int i = 0; i < kAfterFrames; ++i) logoAndText.after.push_back(fx.Frame());
+      logoAndText.Measure(fx, changes, kAfterFrames);
     }
     logoAndText.Report("logo 4096x4096 + ten 256-character lines");
 
     Figures font;
-    for (int round = 0; round < kChanges; ++round) {
-      font.change.push_back(fx.Frame({{"Font", "", round % 2 ? 4.0f : 2.0f}}));
-      for (int i = 0; i < 30; ++i) font.after.push_back(fx.Frame());
-    }
+    for (int round = 0; round < kChanges; ++round) font.Measure(fx, {{"Font", "", round % 2 ? 4.0f : 2.0f}}, 30);
     font.Report("font switch with ten 256-character lines");
 
     // A feature switched on for the first time: its program variants draw for the first time.
     for (const char* feature : {"Studio_3D", "Volume_3D"}) {
       Figures first;
-      first.change.push_back(fx.Frame({{feature, "", 1.0f}}));
-      for (int i = 0; i < 30; ++i) first.after.push_back(fx.Frame());
+      first.Measure(fx, {{feature, "", 1.0f}}, 30);
       first.Report((std::string(feature) + " on, first time").c_str());
       fx.Frame({{feature, "", 0.0f}});
       fx.Steady(10);
