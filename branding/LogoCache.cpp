@@ -63,11 +63,7 @@ LogoTexture* LogoCache::Acquire(const std::string& path, int64_t stamp) {
   fresh->path = path;
   fresh->stamp = stamp;
   fresh->references = 1;
-  if (MayHoldPicture(path, stamp)) {
-    StartDecode(*fresh);
-  } else {
-    BecomeTransparent(*fresh);
-  }
+  if (!MayHoldPicture(path, stamp)) BecomeTransparent(*fresh);
   LogoTexture* held = fresh.get();
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.push_back(std::move(fresh));
@@ -75,6 +71,7 @@ LogoTexture* LogoCache::Acquire(const std::string& path, int64_t stamp) {
 }
 
 void LogoCache::StartDecode(LogoTexture& entry) {
+  entry.decodePosted = true;
   auto result = std::make_shared<LogoDecodeResult>();
   entry.decode = result;
   BackgroundLoader::Instance().Post([result, path = entry.path](bool cancelled) {
@@ -101,6 +98,10 @@ void LogoCache::StartDecode(LogoTexture& entry) {
 
 bool LogoCache::Advance(LogoTexture* entry, std::size_t budgetBytes) {
   if (entry == nullptr || entry->ready) return entry != nullptr;
+  if (!entry->decodePosted) {
+    StartDecode(*entry);
+    return false;
+  }
   if (entry->decode) {
     LogoDecodeResult& result = *entry->decode;
     std::unique_lock<std::mutex> lock(result.mutex);

@@ -51,7 +51,9 @@ struct LogoTexture {
   bool ready = false;     // the texture is complete (the picture's or the transparent one)
   int32_t references = 0;
 
-  // While not ready: the decode under way, then the levels left to upload and where.
+  // While not ready: whether the decode was posted, the decode under way, then the levels left
+  // to upload and where.
+  bool decodePosted = false;
   std::shared_ptr<LogoDecodeResult> decode;
   std::vector<LogoPixels> levels;
   std::size_t uploadLevel = 0;
@@ -65,10 +67,10 @@ class LogoCache {
   // An entry for (current context, path, stamp) with one more reference: a live shared one, or a
   // new one. A new entry whose path cannot be a picture (no file, not a regular file, a size out
   // of range) is ready at once with the transparent texture; any other is decoded in the
-  // background. A failed entry is shared like any other.
+  // background, from its first Advance on. A failed entry is shared like any other.
   LogoTexture* Acquire(const std::string& path, int64_t stamp);
-  // Moves an entry on (current context): picks up its finished decode and uploads at most
-  // `budgetBytes` of its texels. True once the entry is ready.
+  // Moves an entry on (current context): posts its decode the first time, later picks up the
+  // finished decode and uploads at most `budgetBytes` of its texels. True once the entry is ready.
   bool Advance(LogoTexture* entry, std::size_t budgetBytes = kLogoUploadBytesPerFrame);
   // Drops the holder's reference and sets it to null; the last reference deletes the texture in
   // the current GL context.

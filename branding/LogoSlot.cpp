@@ -32,7 +32,11 @@ void LogoSlot::Update(const std::string& logoText, double nowSeconds, const std:
   fileStamp_ = stamp;
   LogoCache::Instance().Release(pending_);
   pending_ = LogoCache::Instance().Acquire(path, stamp);
-  AdoptIfReady();
+  // A ready entry (shared, or a file that cannot be a picture) shows at once; a new picture starts
+  // decoding in the next frame: the frame of the change has the change's other work (new caption
+  // rows and the caption layer), and on a machine with few cores the decode slows the frames it
+  // overlaps.
+  if (pending_->ready) AdoptIfReady();
 }
 
 void LogoSlot::Release() {

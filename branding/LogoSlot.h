@@ -1,8 +1,8 @@
 // LogoSlot: one instance's logo. Decides each frame which file is the logo (the "Logo" text or
 // the first search name found in the user folders), notices changes of the text at once and of
 // the file at checks two seconds apart, and holds one shared LogoCache entry. A new file is
-// decoded in the background and uploaded over a few frames; until it is ready the previous logo
-// keeps drawing (nothing, for the first).
+// decoded in the background from the frame after the change on and uploaded over a few frames;
+// until it is ready the previous logo keeps drawing (nothing, for the first).
 //   --- Update(logo text, steady seconds, folders) each frame, GL context current
 //   --- Release() in the GL clean-up
 #pragma once

@@ -135,12 +135,18 @@ TEST_F(LogoSlotTest, PreviousLogoDrawsUntilTheNewOneIsReady) {
   EXPECT_EQ(slot.Texture(), 0u);  // nothing drawn before the first logo is ready
   Settle(slot, dir.File("first.png"), 0.0, noFolders);
   const uint32_t first = slot.Texture();
+  const int reads = LogoCache::Instance().FileReads();
   slot.Update(dir.File("second.png"), 0.1, noFolders);
   EXPECT_TRUE(slot.Loading());
   EXPECT_EQ(slot.Texture(), first);
   EXPECT_FLOAT_EQ(slot.Aspect(), 2.0f);
-  // Reduced to 1024 x 1024: 4 MiB of level 0 plus its mip chain, uploaded over two frames.
+  // The decode starts in the frame after the change.
   BackgroundLoader::Instance().Drain();
+  EXPECT_EQ(LogoCache::Instance().FileReads(), reads);
+  slot.Update(dir.File("second.png"), 0.1, noFolders);
+  BackgroundLoader::Instance().Drain();
+  EXPECT_EQ(LogoCache::Instance().FileReads(), reads + 1);
+  // Reduced to 1024 x 1024: 4 MiB of level 0 plus its mip chain, uploaded over two frames.
   int frames = 0;
   for (; slot.Loading() && frames < 100; ++frames) slot.Update(dir.File("second.png"), 0.1, noFolders);
   EXPECT_EQ(frames, 2);
