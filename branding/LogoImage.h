@@ -12,11 +12,11 @@
 namespace brand {
 
 constexpr int64_t kMaxLogoFileBytes = 64 * 1024 * 1024 - 1;
-// Largest texture side; bigger pictures are box-reduced by a whole factor. The texture is made in
+// Largest texture side; bigger pictures are box-reduced by a whole factor. A texture is made in
 // one frame on the rendering thread, and a software rasteriser fills all of its memory then: a
 // 2048 x 1024 logo with its mips (11 MiB) took 36 to 48 ms of a frame on our test machine, a
-// 1024 x 1024 one (5.3 MiB) takes about 8 ms. The largest logo the effect draws is 0.64 of the
-// output's height.
+// 1024 x 1024 one (5.3 MiB) 8 to 23 ms (large logos therefore reuse kept storage, LogoCache.h).
+// The largest logo the effect draws is 0.64 of the output's height.
 constexpr int kMaxLogoSide = 1024;
 // Largest picture accepted for decoding, by its header: side and pixel count.
 constexpr int kMaxLogoPictureSide = 8192;
