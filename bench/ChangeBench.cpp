@@ -117,7 +117,8 @@ std::string WriteLargestLogo(int variant) {
       p[2] = uint8_t((x ^ y) & 255);
       p[3] = uint8_t(std::min(255, std::min(x, y) / 4));
     }
-  if (!stbi_write_jpg(path.c_str(), w, h, 4, px.data(), 90)) std::fprintf(stderr, "could not write %s\n", path.c_str());
+  if (!stbi_write_jpg(path.c_str(), w, h, 4, px.data(), 90))
+    std::fprintf(stderr, "could not write %s\n", path.c_str());
   return path;
 }
 
@@ -152,11 +153,12 @@ struct Figures {
     std::sort(extra.begin(), extra.end());
     double sum = 0;
     for (double v : after) sum += v;
-    std::printf("%s, %zu changes: change frame median %.1f ms (%.1f to %.1f), %+.1f ms over the frames before it "
-                "(median; %+.1f to %+.1f); the %zu frames after them: mean %.1f ms, worst %.1f ms\n",
-                what, sorted.size(), sorted[sorted.size() / 2], sorted.front(), sorted.back(), extra[extra.size() / 2],
-                extra.front(), extra.back(), after.size(), sum / double(after.size()),
-                *std::max_element(after.begin(), after.end()));
+    std::printf(
+        "%s, %zu changes: change frame median %.1f ms (%.1f to %.1f), %+.1f ms over the frames before it "
+        "(median; %+.1f to %+.1f); the %zu frames after them: mean %.1f ms, worst %.1f ms\n",
+        what, sorted.size(), sorted[sorted.size() / 2], sorted.front(), sorted.back(),
+        extra[extra.size() / 2], extra.front(), extra.back(), after.size(), sum / double(after.size()),
+        *std::max_element(after.begin(), after.end()));
   }
 };
 
@@ -169,7 +171,8 @@ int main(int argc, char** argv) {
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   auto context = GLContext::CreateHeadless();
-  std::printf("renderer: %s, %dx%d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kWidth, kHeight);
+  std::printf("renderer: %s, %dx%d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kWidth,
+              kHeight);
   const std::string logos[2] = {WriteLargestLogo(0), WriteLargestLogo(1)};
   const std::string captions[2] = {LongCaption("WM\xC3\x89 "), LongCaption("MW\xC3\x88 ")};
   {
@@ -187,7 +190,8 @@ int main(int argc, char** argv) {
     // draws the logo's program for the first time in the process.
     Figures logoAndCaption;
     for (int round = 0; round < kChanges; ++round)
-      logoAndCaption.Measure(fx, {{"Logo", logos[round % 2]}, {"Top_Left", captions[round % 2]}}, kAfterFrames);
+      logoAndCaption.Measure(fx, {{"Logo", logos[round % 2]}, {"Top_Left", captions[round % 2]}},
+                             kAfterFrames);
     logoAndCaption.Report("logo 4096x4096 + one caption to two 256-character lines");
 
     // The same with every caption changed in the same frame, as a preset would.
@@ -201,7 +205,8 @@ int main(int argc, char** argv) {
     logoAndText.Report("logo 4096x4096 + ten 256-character lines");
 
     Figures font;
-    for (int round = 0; round < kChanges; ++round) font.Measure(fx, {{"Font", "", round % 2 ? 4.0f : 2.0f}}, 30);
+    for (int round = 0; round < kChanges; ++round)
+      font.Measure(fx, {{"Font", "", round % 2 ? 4.0f : 2.0f}}, 30);
     font.Report("font switch with ten 256-character lines");
 
     // A feature switched on for the first time: its program variants draw for the first time.

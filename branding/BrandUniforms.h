@@ -14,13 +14,14 @@ struct BrandPassInputs {
   uint32_t logoTexture = 0;  // 0: no logo entry, unit 13 gets no texture
   std::array<std::array<float, 4>, 16> rows{};
   int lines = 0;
-  std::array<float, 4> logoInfo{};  // loaded, aspect, placement, opacity
-  std::array<float, 4> logoPos{};   // Logo_X, Logo_Y, Logo_Size, texture height
+  std::array<float, 4> logoInfo{};              // loaded, aspect, placement, opacity
+  std::array<float, 4> logoPos{};               // Logo_X, Logo_Y, Logo_Size, texture height
   std::array<float, 2> logoTexels{1.0f, 1.0f};  // the logo's width and height in texels
 };
 
 // Binds both textures, sets `brandTex`, `brandLogo`, `brandRow`, `brandLines`, `brandLogoInfo`,
-// `brandLogoPos` and `brandLogoTexels` on the bound `program` (locations looked up by name); leaves unit 1 active.
+// `brandLogoPos` and `brandLogoTexels` on the bound `program` (locations looked up by name);
+// leaves unit 1 active.
 void BindBrandInputs(uint32_t program, const BrandPassInputs& inputs);
 
 // The same with the locations looked up once per program: a program's uniform locations never

@@ -136,7 +136,8 @@ uint32_t LogoCache::TakeSpareStorage(uintptr_t context) {
   GLuint name = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = std::find_if(spares_.begin(), spares_.end(), [&](const SpareStorage& s) { return s.context == context; });
+    auto it = std::find_if(spares_.begin(), spares_.end(),
+                           [&](const SpareStorage& s) { return s.context == context; });
     if (it == spares_.end()) return 0;
     name = it->texture;
     spares_.erase(it);
@@ -162,9 +163,11 @@ void LogoCache::Release(LogoTexture*& entry) {
       const uintptr_t context = removed->context;
       const auto ofContext = [context](const auto& held) { return held.context == context; };
       const bool contextHoldsLogos =
-          std::any_of(entries_.begin(), entries_.end(), [&](const std::unique_ptr<LogoTexture>& e) { return ofContext(*e); });
+          std::any_of(entries_.begin(), entries_.end(),
+                      [&](const std::unique_ptr<LogoTexture>& e) { return ofContext(*e); });
       const auto kept = std::count_if(spares_.begin(), spares_.end(), ofContext);
-      if (removed->storage && removed->texture != 0 && contextHoldsLogos && std::size_t(kept) < kSpareLogoStorages) {
+      if (removed->storage && removed->texture != 0 && contextHoldsLogos &&
+          std::size_t(kept) < kSpareLogoStorages) {
         spares_.push_back({context, removed->texture});
       } else {
         deleted.push_back(removed->texture);
@@ -191,10 +194,13 @@ std::size_t LogoCache::EntryCount() const {
 std::size_t LogoCache::SpareStorages() const {
   const uintptr_t context = platform::CurrentGLContext();
   std::lock_guard<std::mutex> lock(mutex_);
-  return std::size_t(std::count_if(spares_.begin(), spares_.end(), [&](const SpareStorage& s) { return s.context == context; }));
+  return std::size_t(std::count_if(spares_.begin(), spares_.end(),
+                                   [&](const SpareStorage& s) { return s.context == context; }));
 }
 
-bool UsesLogoStorage(const LogoPixels& base) { return int64_t(base.width) * base.height > kLogoStorageTexels; }
+bool UsesLogoStorage(const LogoPixels& base) {
+  return int64_t(base.width) * base.height > kLogoStorageTexels;
+}
 
 uint32_t UploadLogoTexture(const uint8_t* pixels, int width, int height) {
   GLuint name = 0;
@@ -228,7 +234,8 @@ bool UploadLogoLevels(LogoTexture& entry, std::size_t budgetBytes) {
         glTexImage2D(GL_TEXTURE_2D, levels, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     } else {
       for (const LogoPixels& l : entry.levels)
-        glTexImage2D(GL_TEXTURE_2D, levels++, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, levels++, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);

@@ -44,8 +44,8 @@ struct LogoTexture {
   int64_t stamp = 0;      // file stamp at load time
   uint32_t texture = 0;   // RGBA8 mipmapped logo, or a transparent 1 x 1 texture on failure
   bool storage = false;   // the texture is a storage of kMaxLogoSide x kMaxLogoSide
-  int32_t width = 1;      // the logo's size in texels
-  int32_t height = 1;
+  int32_t width = 1;      // the logo's level 0 in texels (a storage is larger): width,
+  int32_t height = 1;     // and height
   float aspect = 1.0f;    // width / height of the decoded picture
   bool loaded = false;    // the picture was decoded and uploaded
   bool ready = false;     // the texture is complete (the picture's or the transparent one)
@@ -73,7 +73,7 @@ class LogoCache {
   // finished decode and uploads at most `budgetBytes` of its texels. True once the entry is ready.
   bool Advance(LogoTexture* entry, std::size_t budgetBytes = kLogoUploadBytesPerFrame);
   // Drops the holder's reference and sets it to null; the last reference deletes the texture in
-  // the current GL context.
+  // the current GL context, or keeps a large logo's storage for the next large logo.
   void Release(LogoTexture*& entry);
 
   std::size_t EntryCount() const;

@@ -182,7 +182,8 @@ TEST_F(LogoSlotTest, LargeLogosReuseTheStorageOfReleasedOnes) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const uint8_t* t = &image.rgba[(std::size_t(y) * image.width + x) * 4];
-        ASSERT_EQ(std::vector<uint8_t>(t, t + 4), (std::vector<uint8_t>{0, 0, 255, 255})) << level << " " << x << "," << y;
+        ASSERT_EQ(std::vector<uint8_t>(t, t + 4), (std::vector<uint8_t>{0, 0, 255, 255}))
+            << level << " " << x << "," << y;
       }
   }
   EXPECT_TRUE(glIsTexture(b));  // kept
