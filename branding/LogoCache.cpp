@@ -142,7 +142,15 @@ uint32_t LogoCache::TakeSpareStorage(uintptr_t context) {
     name = it->texture;
     spares_.erase(it);
   }
-  return glIsTexture(name) ? name : 0;
+  // It is written over: it must still be the storage it was (a context that was destroyed without
+  // its logos being released may have been followed by another under the same handle).
+  if (!glIsTexture(name)) return 0;
+  ffglex::ScopedSamplerActivation bind(kLogoUnit, name);
+  GLint width = 0, height = 0, top = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &top);
+  return width == kMaxLogoSide && height == kMaxLogoSide && (1 << top) == kMaxLogoSide ? name : 0;
 }
 
 void LogoCache::Release(LogoTexture*& entry) {
