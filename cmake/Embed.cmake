@@ -1,24 +1,36 @@
 # Build-time embedding of resource files into C++ sources.
 #   qor_embed_text(<target> <namespace> <file>...): `extern const char <namespace>::<stem>[]`,
 #     the file's text, NUL-terminated (GLSL). A line `#include "name.glsl"` is replaced by the
-#     text of that file (same folder, one level deep), so a shared snippet has one home.
+#     text of that file (one level deep), looked up in the file's own folder and then in the
+#     folders of QOR_GLSL_INCLUDE_DIRS, so a shared snippet has one home.
 #   qor_embed_binary(<target> <namespace> <file>...): `extern const unsigned char
 #     <namespace>::<stem>[]` and `extern const std::size_t <namespace>::<stem>_size` (fonts).
 # The files are read at build time, so editing one regenerates only its source.
-# Run with -P (KIND, IN, OUT, NS, NAME set): writes the source for one file.
+# Run with -P (KIND, IN, OUT, NS, NAME set; INCLUDE_DIRS, '|'-separated): writes the source for one
+# file.
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_policy(SET CMP0054 NEW)
   if(KIND STREQUAL "text")
     file(READ ${IN} source_text)
     get_filename_component(dir ${IN} DIRECTORY)
+    string(REPLACE "|" ";" search_dirs "${dir}|${INCLUDE_DIRS}")
     string(REGEX MATCHALL "#include \"[^\"\n]+\"" includes "${source_text}")
     set(deps "${IN}")
     foreach(line ${includes})
       string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" name "${line}")
-      file(READ ${dir}/${name} included)
+      set(path)
+      foreach(search_dir ${search_dirs})
+        if(NOT path AND EXISTS ${search_dir}/${name})
+          set(path ${search_dir}/${name})
+        endif()
+      endforeach()
+      if(NOT path)
+        message(FATAL_ERROR "${IN}: included file ${name} not found")
+      endif()
+      file(READ ${path} included)
       string(REPLACE "${line}\n" "${included}" source_text "${source_text}")
       string(REPLACE "${line}" "${included}" source_text "${source_text}")
-      string(APPEND deps " ${dir}/${name}")
+      string(APPEND deps " ${path}")
     endforeach()
     # The build tool rebuilds the source when the file or one it includes changes.
     file(WRITE ${OUT}.d "${OUT}: ${deps}\n")
@@ -42,9 +54,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 set(QOR_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+# Folders searched for a GLSL `#include` after the including file's own: the shared library.
+set(QOR_GLSL_INCLUDE_DIRS ${CMAKE_SOURCE_DIR}/framework/shaders)
 
 function(qor_embed kind target namespace)
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/embedded)
+  string(REPLACE ";" "|" include_dirs "${QOR_GLSL_INCLUDE_DIRS}")
   foreach(file ${ARGN})
     get_filename_component(abs ${file} ABSOLUTE)
     get_filename_component(stem ${file} NAME_WE)
@@ -57,7 +72,7 @@ function(qor_embed kind target namespace)
     add_custom_command(
       OUTPUT ${out}
       COMMAND ${CMAKE_COMMAND} -DKIND=${kind} -DIN=${abs} -DOUT=${out} -DNS=${namespace} -DNAME=${stem}
-              -P ${QOR_EMBED_SCRIPT}
+              "-DINCLUDE_DIRS=${include_dirs}" -P ${QOR_EMBED_SCRIPT}
       DEPENDS ${abs} ${QOR_EMBED_SCRIPT}
       ${depfile}
       COMMENT "Embedding ${file}")
