@@ -14,13 +14,17 @@ namespace {
 
 class GLHostObjects : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { context_ = GLContext::CreateHeadless(); }
-  static void TearDownTestSuite() { context_.reset(); }
+  // The context lives to the end of the process, as in the other GL suites: terminating the display
+  // unloads the driver, and LeakSanitizer can then no longer attribute the driver's one-time
+  // allocations to it (the suppression names the driver's module).
+  static void SetUpTestSuite() {
+    if (context_ == nullptr) context_ = GLContext::CreateHeadless().release();
+  }
 
-  static std::unique_ptr<GLContext> context_;
+  static GLContext* context_;
 };
 
-std::unique_ptr<GLContext> GLHostObjects::context_;
+GLContext* GLHostObjects::context_ = nullptr;
 
 std::vector<uint8_t> ReadPixels(GLuint framebuffer, int x, int y, int width, int height) {
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
