@@ -1,5 +1,6 @@
-// The plug-in's identity and factory: "R6T3" / "Qor PinpointBox", FFGL API 2.1, an effect,
-// version 1.0, creating one Kest_PinpointBox per instance.
+// The plug-in's identity and factory, registered from the effect's own folder: "R6T3" /
+// "Qor PinpointBox", FFGL API 2.1, an effect, version 1.0 (the version the release packages carry),
+// creating one Kest_PinpointBox per instance.
 #include "Kest_PinpointBox.h"
 #include "PluginRegistration.h"
 
