@@ -1,6 +1,7 @@
 // The built ffgl-run driven with wrong command lines: each must stop with its exit code and a
 // message that names the problem, before any frame is written. Then what a render does to its
-// output folders: older frames are replaced, other files stay, the MP4 folder is made up front.
+// output folders: older frames are replaced, other files stay, the MP4 folder is made up front;
+// and the progress a render writes into a log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +58,7 @@ TEST(CommandLine, WrongArgumentsStopWithTheirExitCodeAndReason) {
   const std::string aFile = (dir / "a-file").string();
   WriteFile(aFile, "");
   const std::string out = (dir / "frames").string();
+  const std::string mp4 = (dir / "refused" / "clip.mp4").string();
 
   struct Case {
     std::vector<std::string> args;
@@ -81,7 +83,8 @@ TEST(CommandLine, WrongArgumentsStopWithTheirExitCodeAndReason) {
       {{"render", pass, "--input", (dir / "f_%05d.png").string()}, 2, {"no PNG files found"}},
       {{"render", pass, "--input", (dir / "f.avi").string(), "--alpha", "matte"}, 2, {"synthetic input only"}},
       {{"render", pass, "--mp4", aFile + "/sub/clip.mp4", "--out", out}, 2, {"--mp4", "cannot create the folder"}},
-      {{"render", fx, "--set", "Zom=3", "--out", out}, 2, {"unknown parameter 'Zom'", "closest: Zoom"}},
+      {{"render", fx, "--set", "Zom=3", "--out", out, "--mp4", mp4}, 2,
+       {"unknown parameter 'Zom'", "closest: Zoom"}},
       {{"render", fx, "--set", "text_size=2", "--out", out}, 2, {"closest: Text_Size"}},
       {{"render", fx, "--set", "Qwertyuiop=1", "--out", out}, 2, {"unknown parameter", "ffgl-run info"}},
       {{"render", fx, "--set", "Zoom=7", "--out", out}, 2, {"'Zoom'", "out of range", "1..5", "not 7"}},
@@ -101,6 +104,7 @@ TEST(CommandLine, WrongArgumentsStopWithTheirExitCodeAndReason) {
     }
   }
   EXPECT_FALSE(fs::exists(out)) << "a refused command line wrote frames";
+  EXPECT_FALSE(fs::exists(dir / "refused")) << "a refused command line made the video's folder";
 }
 
 TEST(CommandLine, RenderEndsWithASummaryAndReplacesOnlyOlderFrames) {
@@ -122,6 +126,26 @@ TEST(CommandLine, RenderEndsWithASummaryAndReplacesOnlyOlderFrames) {
                                                      "frame_1.png", "notes.txt"}));
   EXPECT_GT(fs::file_size(frames / "frame_00001.png"), 3u) << "the old frame_00001.png was not replaced";
   EXPECT_GT(fs::file_size(mp4), 0u);
+}
+
+// Into a log (not a terminal) the progress comes as one line per tenth of the frames.
+TEST(CommandLine, RenderLogsProgressEveryTenthOfTheFrames) {
+  const fs::path dir = Scratch("progress");
+  const Result result = RunTool({"render", PASSTHROUGH_PLUGIN_PATH, "--size", "32x18", "--frames", "25",
+                                 "--out", (dir / "f").string()});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  std::vector<std::string> progress;
+  size_t start = 0;
+  for (size_t end = 0; (end = result.output.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = result.output.substr(start, end - start);
+    if (line.rfind("frame ", 0) == 0) progress.push_back(line);
+  }
+  EXPECT_EQ(progress, (std::vector<std::string>{"frame 3/25 (12%)", "frame 5/25 (20%)", "frame 8/25 (32%)",
+                                                "frame 10/25 (40%)", "frame 13/25 (52%)", "frame 15/25 (60%)",
+                                                "frame 18/25 (72%)", "frame 20/25 (80%)", "frame 23/25 (92%)",
+                                                "frame 25/25 (100%)"}))
+      << result.output;
+  EXPECT_EQ(result.output.find('\r'), std::string::npos);
 }
 
 }  // namespace

@@ -16,9 +16,26 @@ TEST(RenderOptions, DefaultsAndBothOptionSpellings) {
   EXPECT_EQ(defaults.input, "synthetic");
   EXPECT_EQ(defaults.outDir, "out/frames");
 
-  const RenderOptions o = ParseRenderOptions({"--size", "1280x720", "fx.so", "--frames=3", "--fps", "25",
-                                              "--set", "A=1", "--set=B=x=y", "--pad", "--alpha", "matte",
-                                              "--every", "0", "--start-time", "-2.5", "--pace", "fast"});
+  const RenderOptions o = ParseRenderOptions({"--size",
+                                              "1280x720",
+                                              "fx.so",
+                                              "--frames=3",
+                                              "--fps",
+                                              "25",
+                                              "--set",
+                                              "A=1",
+                                              "--set=B=x=y",
+                                              "--pad",
+                                              "--alpha",
+                                              "matte",
+                                              "--every",
+                                              "0",
+                                              "--start-time",
+                                              "-2.5",
+                                              "--pace",
+                                              "fast",
+                                              "--png-background",
+                                              "black"});
   EXPECT_EQ(o.plugin, "fx.so");
   EXPECT_EQ(o.width, 1280);
   EXPECT_EQ(o.height, 720);
@@ -31,6 +48,8 @@ TEST(RenderOptions, DefaultsAndBothOptionSpellings) {
   EXPECT_EQ(o.startTime, -2.5);
   EXPECT_EQ(o.pace, SyntheticClip::Pace::kFast);
   EXPECT_EQ(defaults.pace, SyntheticClip::Pace::kNatural);
+  EXPECT_TRUE(o.pngOverBlack);
+  EXPECT_FALSE(defaults.pngOverBlack);
 }
 
 TEST(RenderOptions, RejectsBadArguments) {
@@ -47,6 +66,7 @@ TEST(RenderOptions, RejectsBadArguments) {
       {"fx.so", "--bpm", "fast"},
       {"fx.so", "--alpha", "straight"},
       {"fx.so", "--pace", "slow"},
+      {"fx.so", "--png-background", "white"},
       {"fx.so", "--every", "-1"},
       {"fx.so", "--frames"},
       {"fx.so", "--colour", "red"},

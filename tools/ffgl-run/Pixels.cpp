@@ -23,6 +23,10 @@ void Unpremultiply(std::vector<uint8_t>& rgba) {
   }
 }
 
+void MakeOpaque(std::vector<uint8_t>& rgba) {
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+}
+
 void FlipRows(std::vector<uint8_t>& rgba, int width, int height) {
   const size_t stride = static_cast<size_t>(width) * 4;
   for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {

@@ -27,8 +27,8 @@ bool IsFrameName(const std::string& name) {
 
 }  // namespace
 
-PngFrameWriter::PngFrameWriter(const std::string& directory, int every)
-    : directory_(directory), every_(every) {
+PngFrameWriter::PngFrameWriter(const std::string& directory, int every, bool overBlack)
+    : directory_(directory), every_(every), overBlack_(overBlack) {
   if (every_ <= 0) return;
   const fs::path folder = fs::u8path(directory_);
   std::error_code error;
@@ -53,9 +53,13 @@ void PngFrameWriter::Write(int index, const std::vector<uint8_t>& rgba, int widt
   char name[32];
   std::snprintf(name, sizeof name, "frame_%05d.png", index + 1);
   const std::string path = directory_ + "/" + name;
-  std::vector<uint8_t> straight = rgba;
-  pixels::Unpremultiply(straight);
-  if (!stbi_write_png(path.c_str(), width, height, 4, straight.data(), width * 4)) {
+  std::vector<uint8_t> stored = rgba;
+  if (overBlack_) {
+    pixels::MakeOpaque(stored);
+  } else {
+    pixels::Unpremultiply(stored);
+  }
+  if (!stbi_write_png(path.c_str(), width, height, 4, stored.data(), width * 4)) {
     throw std::runtime_error("cannot write '" + path + "'");
   }
 }

@@ -11,16 +11,19 @@ class PngFrameWriter {
  public:
   // Creates `directory` (UTF-8) when missing and deletes the files in it named like frames
   // (frame_ and five or more digits, .png); other files stay. `every` = 0 writes nothing and
-  // touches no folder. Throws std::runtime_error when the folder cannot be made or cleared.
-  PngFrameWriter(const std::string& directory, int every);
+  // touches no folder. `overBlack`: frames are written opaque, composited over black. Throws
+  // std::runtime_error when the folder cannot be made or cleared.
+  PngFrameWriter(const std::string& directory, int every, bool overBlack);
 
   bool Wants(int index) const { return every_ > 0 && index % every_ == 0; }
 
   // Writes frame `index` from top-down premultiplied RGBA8 (stored with straight alpha, as PNG
-  // defines it) when Wants(index). Throws std::runtime_error when the file cannot be written.
+  // defines it, or opaque over black) when Wants(index). Throws std::runtime_error when the file
+  // cannot be written.
   void Write(int index, const std::vector<uint8_t>& rgba, int width, int height);
 
  private:
   std::string directory_;
   int every_;
+  bool overBlack_;
 };

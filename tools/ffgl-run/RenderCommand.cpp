@@ -53,7 +53,6 @@ int RunRender(const std::vector<std::string>& args) {
   if (!options.mp4.empty() && !encodeMp4) {
     status::Line("note: ffmpeg is not on PATH; skipping --mp4 " + options.mp4);
   }
-  if (encodeMp4) Mp4Encoder::PrepareOutput(options.mp4);
 
   Plugin plugin(options.plugin);
   plugin.Initialise();
@@ -66,6 +65,8 @@ int RunRender(const std::vector<std::string>& args) {
   for (const std::string& assignment : options.sets) {
     settings.push_back(ParseParameterSetting(description.parameters, assignment));
   }
+  // Only a command line found right makes the output's folder.
+  if (encodeMp4) Mp4Encoder::PrepareOutput(options.mp4);
 
   std::vector<double> frameMs;
   {

@@ -93,6 +93,9 @@ RenderOptions ParseRenderOptions(const std::vector<std::string>& args) {
       options.sets.push_back(value);
     } else if (name == "--out") {
       options.outDir = value;
+    } else if (name == "--png-background") {
+      if (value != "none" && value != "black") Bad(name, value, "none or black");
+      options.pngOverBlack = value == "black";
     } else if (name == "--every") {
       options.every = ParseInt(name, value, 0, 10000000);
     } else if (name == "--mp4") {

@@ -21,6 +21,7 @@ struct RenderOptions {
   std::vector<std::string> sets;  // "Name=value", in order
   std::string outDir = "out/frames";
   int every = 1;
+  bool pngOverBlack = false;  // PNGs composited over black and opaque, as the MP4 shows them
   std::string mp4;  // empty: no MP4
 };
 

@@ -37,10 +37,9 @@ RenderSession::RenderSession(Plugin& plugin, const PluginDescription& descriptio
       description_(description),
       options_(options),
       settings_(std::move(settings)),
-      source_(OpenFrameSource(
-          {options.input, options.width, options.height, options.alphaMatte, options.frames, options.fps,
-           options.pace})),
-      pngWriter_(options.outDir, options.every),
+      source_(OpenFrameSource({options.input, options.width, options.height, options.alphaMatte,
+                               options.frames, options.fps, options.pace})),
+      pngWriter_(options.outDir, options.every, options.pngOverBlack),
       mp4_(encodeMp4 ? std::make_unique<Mp4Encoder>(options.mp4, options.width, options.height, options.fps)
                      : nullptr),
       input_(options.width, options.height, options.pad),

@@ -37,13 +37,15 @@ void Progress(int done, int total) {
     started = true;
     lastShown = now;
   }
-  if (done < total && now - lastShown < std::chrono::milliseconds(250)) return;
-  lastShown = now;
   const int percent = total > 0 ? static_cast<int>(100LL * done / total) : 100;
   if (console::StderrIsTerminal()) {
+    if (done < total && now - lastShown < std::chrono::milliseconds(250)) return;
+    lastShown = now;
     std::fprintf(stderr, "\rframe %d/%d (%d%%)", done, total, percent);
     progressOpen = true;
   } else {
+    // A log gets a line each time another tenth of the frames is done.
+    if (total > 0 && 10LL * done / total == 10LL * (done - 1) / total) return;
     std::fprintf(stderr, "frame %d/%d (%d%%)\n", done, total, percent);
   }
   std::fflush(stderr);
