@@ -17,12 +17,14 @@
 #include "BackgroundLoader.h"
 #include "BrandUniforms.h"
 #include "CaptionAtlas.h"
+#include "CaptionClock.h"
 #include "CaptionText.h"
 #include "FFGLTypes.h"
 #include "FontCatalogue.h"
 #include "LoadedFont.h"
 #include "LogoSlot.h"
 #include "Param.h"
+#include "PluginClock.h"
 #include "UserFolders.h"
 
 namespace brand {
@@ -59,7 +61,8 @@ class Branded : public T {
     loader_.Take();
     std::vector<std::string> collected;
     CollectCaptionLines(collected);
-    const std::vector<std::string>& lines = composer_.Compose(collected, CurrentCaptionClock());
+    const std::vector<std::string>& lines =
+        composer_.Compose(collected, captionClock_.Texts(host::TransportClockSwitch(), this->GetHostTime()));
 
     atlas_.Ensure(CaptionAtlas::kWidth, CaptionAtlas::kRowHeight, CaptionAtlas::kRows);
     BrandPassInputs inputs;
@@ -208,6 +211,7 @@ class Branded : public T {
   std::string textParamName_;
   std::vector<CaptionSlot> slots_;
   CaptionComposer composer_;
+  CaptionClock captionClock_;
   CaptionAtlas atlas_;
   LogoSlot logo_;
   BrandPassInputs inputs_;  // this frame's, for every program of the main pass

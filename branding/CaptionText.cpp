@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "LocalTime.h"
-
 namespace brand {
 
 std::vector<std::string> SplitCaptionText(const std::string& text, std::size_t maxLines) {
@@ -42,12 +40,6 @@ CaptionClockTexts FormatCaptionClock(const std::tm& local) {
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
   std::snprintf(date, sizeof date, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
   return {std::string(time).substr(0, kMaxClockText), std::string(date).substr(0, kMaxClockText)};
-}
-
-CaptionClockTexts CurrentCaptionClock() {
-  std::tm local{};
-  if (!ReadLocalTime(local)) local = std::tm{};
-  return FormatCaptionClock(local);
 }
 
 std::string ExpandClockTokens(const std::string& line, const CaptionClockTexts& clock) {

@@ -30,9 +30,6 @@ struct CaptionClockTexts {
 };
 CaptionClockTexts FormatCaptionClock(const std::tm& local);
 
-// The clock texts of the current local time; an all-zero time when the conversion fails.
-CaptionClockTexts CurrentCaptionClock();
-
 // Replaces every "{TIME}" and "{DATE}" token in one pass. The clock texts hold no braces, so a
 // replacement never forms a new token.
 std::string ExpandClockTokens(const std::string& line, const CaptionClockTexts& clock);

@@ -8,4 +8,7 @@ namespace brand {
 // The current local broken-down time; false (and `local` untouched) when the conversion fails.
 bool ReadLocalTime(std::tm& local);
 
+// The local broken-down time of `seconds` since the epoch; false when the conversion fails.
+bool ToLocalTime(std::time_t seconds, std::tm& local);
+
 }  // namespace brand

@@ -3,9 +3,8 @@
 
 namespace brand {
 
-bool ReadLocalTime(std::tm& local) {
-  const std::time_t now = std::time(nullptr);
-  return localtime_s(&local, &now) == 0;
-}
+bool ReadLocalTime(std::tm& local) { return ToLocalTime(std::time(nullptr), local); }
+
+bool ToLocalTime(std::time_t seconds, std::tm& local) { return localtime_s(&local, &seconds) == 0; }
 
 }  // namespace brand

@@ -1,9 +1,13 @@
-// Caption text composition: splitting, slot line counts, the 16-line limit and clock tokens.
+// Caption text composition: splitting, slot line counts, the 16-line limit, clock tokens and the
+// caption clock.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "CaptionClock.h"
 #include "CaptionText.h"
 
 using namespace brand;
@@ -97,7 +101,38 @@ TEST(CaptionText, ClockTexts) {
   std::tm wild{};
   wild.tm_mday = -2000000000;
   EXPECT_EQ(FormatCaptionClock(wild).date.size(), 15u);
-  EXPECT_EQ(CurrentCaptionClock().time.size(), 8u);
+  EXPECT_EQ(CaptionClock().Texts(false, 0.0).time.size(), 8u);
+}
+
+TEST(CaptionClock, FollowsTheHostTimeFromTheFirstFrameOnlyWhenAsked) {
+  CaptionClock wall;
+  EXPECT_EQ(wall.Seconds(false, 10.0, 5000), 5000);
+  EXPECT_EQ(wall.Seconds(false, 90.0, 5001), 5001);
+
+  // Host time, wall time at that frame, caption seconds: the wall clock's own pace is ignored.
+  struct Step {
+    double host;
+    std::time_t wall, caption;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Step> steps = {
+      {10.25, 1000, 1000},
+      {11.0, 1030, 1000},
+      {11.25, 1031, 1001},
+      {14.3, 1032, 1004},
+      {4.0, 1033, 993},
+      {nan, 1034, 1000},
+      {1e300, 1035, 1000 + std::time_t(1e9)},
+      {-1e300, 1036, 1000 - std::time_t(1e9)},
+  };
+  CaptionClock host;
+  for (const Step& s : steps)
+    EXPECT_EQ(host.Seconds(true, s.host, s.wall), s.caption) << "host time " << s.host;
+
+  // A first frame without a usable host time starts the host clock at 0.
+  CaptionClock late;
+  EXPECT_EQ(late.Seconds(true, nan, 700), 700);
+  EXPECT_EQ(late.Seconds(true, 2.5, 700), 702);
 }
 
 }  // namespace
