@@ -2,6 +2,7 @@
 # Fetches the eight embedded caption fonts from their npm releases at pinned versions, checks each
 # .ttf against its pinned SHA-256 and keeps it, with its SIL Open Font License text, under
 # .cache/fonts/. Idempotent: fonts already present with the right checksum are not fetched again.
+# Prints one line per font it fetches and nothing when every font is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,7 +32,7 @@ for line in "${fonts[@]}"; do
   fi
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
-  echo "fetch-fonts: @expo-google-fonts/$pkg@$version"
+  echo "fetch-fonts: fetching $name from @expo-google-fonts/$pkg@$version (npm) into $out/"
   (cd "$tmp" && npm pack --silent "@expo-google-fonts/$pkg@$version" >/dev/null)
   tar -xzf "$tmp"/*.tgz -C "$tmp" "package/$ttf" package/LICENSE_FONT
   if ! sha_ok "$tmp/package/$ttf" "$sha"; then
@@ -45,4 +46,3 @@ for line in "${fonts[@]}"; do
   rm -rf "$tmp"
   trap - EXIT
 done
-echo "fetch-fonts: done"

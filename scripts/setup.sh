@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project builds, tests and demos with, and fetches the
-# GLEW release source used by the Windows cross-build and the real-footage demo clip. Idempotent:
-# a second run changes nothing.
+# Installs every Debian package the project builds, tests and demos with, and fetches what is
+# not packaged into .cache/: the GLEW release source for the Windows cross-build, the real-footage
+# demo clip and the embedded caption fonts. Each step checks first whether it is needed and says
+# in one line what it installs or fetches; on a ready machine the only line is "setup: ready".
+# A step that fetches something new follows the same pattern: a check, one line, the fetch
+# (pinned and checksummed, like scripts/fetch-fonts.sh).
+# Nothing is added to the system's apt sources: the GLEW source package is looked up through a
+# private apt configuration in a temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +18,10 @@ packages=(
   ffmpeg dpkg-dev unicode-data python3 python3-pil
   clang libclang-rt-14-dev
 )
+# npm fetches the fonts; the machine's own Node.js usually carries it, else Debian's npm.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
+step() { echo "setup: $*"; }
 sudo_if() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 # A temporary folder that apt's download sandbox user can write to: as root, apt fetches as
@@ -21,62 +29,100 @@ sudo_if() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 download_dir() {
   local dir
   dir=$(mktemp -d)
-  if [ "$(id -u)" = 0 ] && id _apt >/dev/null 2>&1; then chown _apt "$dir"; fi
+  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/parts" "$dir/files"
+  if [ "$(id -u)" = 0 ] && id _apt >/dev/null 2>&1; then chown -R _apt "$dir"; fi
   echo "$dir"
 }
 
-# Source packages (GLEW's release source for mingw) need a deb-src entry.
-src_list=/etc/apt/sources.list.d/qor-deb-src.sources
-if [ ! -f "$src_list" ]; then
-  sudo_if tee "$src_list" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-  rm -f .cache/apt-updated
-fi
+# Runs an apt command as root, waiting while another package manager (an unattended upgrade, a
+# second set-up) holds apt's or dpkg's lock: says so once and gives up after 10 minutes, with
+# apt's own reason. Other failures stop at once with apt's messages.
+apt_locked() {
+  local deadline=$((SECONDS + 600)) waiting=0 err status
+  err=$(mktemp)
+  while true; do
+    status=0
+    # debconf's note that it delays configuration without apt-utils is noise on a fresh machine.
+    sudo_if env DEBIAN_FRONTEND=noninteractive "$@" 2>"$err" >/dev/null || status=$?
+    if [ "$status" = 0 ] || ! grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock' "$err"; then
+      grep -v 'delaying package configuration, since apt-utils is not installed' "$err" >&2 || true
+      rm -f "$err"
+      return "$status"
+    fi
+    if [ $SECONDS -ge $deadline ]; then
+      echo "setup: gave up after 10 minutes: another package manager still holds its lock ($(grep -m 1 -E 'lock' "$err"))" >&2
+      rm -f "$err"
+      return 1
+    fi
+    if [ "$waiting" = 0 ]; then
+      step "another package manager is running (apt or dpkg holds its lock); waiting for it, up to 10 minutes"
+      waiting=1
+    fi
+    sleep 5
+  done
+}
 
-# npm fetches the fonts; the machine's own Node.js usually carries it, else Debian's npm.
-command -v npm >/dev/null 2>&1 || packages+=(npm)
-
+mkdir -p .cache
+# dpkg-query fails when it has never heard of a package; the ones it lists are enough.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/ install ok installed$/ {print $1}' || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  grep -qx "$p" <<<"$installed" || missing+=("$p")
 done
-mkdir -p .cache
-if [ ${#missing[@]} -gt 0 ] || [ ! -f .cache/apt-updated ]; then
-  sudo_if apt-get update -qq
-  touch .cache/apt-updated
-fi
+
+# The package lists are refreshed only when something is installed or downloaded through them.
+lists_fresh=0
+refresh_lists() {
+  [ "$lists_fresh" = 0 ] || return 0
+  step "updating the package lists (apt-get update)"
+  apt_locked apt-get update -qq
+  lists_fresh=1
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  # debconf's note that it delays configuration without apt-utils is noise on a fresh machine.
-  sudo_if env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-    2> >(grep -v 'delaying package configuration, since apt-utils is not installed' >&2) >/dev/null
+  refresh_lists
+  step "installing ${#missing[@]} Debian packages: ${missing[*]}"
+  apt_locked apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# GLEW release source (the orig tarball of Debian's glew source package).
+# The GLEW release source (the orig tarball of Debian's glew source package). The source index
+# comes through a private apt configuration, so the system's apt sources stay as they are.
 glew_dir=.cache/glew-src
 if [ ! -f "$glew_dir/src/glew.c" ]; then
+  step "fetching the GLEW release source (Debian's glew source package) into $glew_dir/"
   tmp=$(download_dir)
-  (cd "$tmp" && apt-get source --download-only -qq glew >/dev/null)
-  tarball=$(ls "$tmp"/glew_*.orig.tar.* | head -n 1)
+  echo 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main' \
+    >"$tmp/sources.list"
+  private=(-o "Dir::Etc::SourceList=$tmp/sources.list" -o "Dir::Etc::SourceParts=$tmp/parts"
+    -o "Dir::State::Lists=$tmp/lists" -o "Dir::Cache=$tmp/cache")
+  apt-get "${private[@]}" update -qq
+  (cd "$tmp/files" && apt-get "${private[@]}" source --download-only -qq glew >/dev/null)
+  tarball=$(ls "$tmp"/files/glew_*.orig.tar.* | head -n 1)
   rm -rf "$glew_dir" && mkdir -p "$glew_dir"
   tar -xf "$tarball" -C "$glew_dir" --strip-components=1
   rm -rf "$tmp"
 fi
+
 # The real-footage demo clip: the PETS 2009 pedestrian view that Debian's opencv-doc ships. Only
 # the clip is kept; the package is fetched into a temporary folder and never installed.
 if [ ! -f .cache/vtest.avi ]; then
+  refresh_lists
+  step "fetching the demo clip vtest.avi (from Debian's opencv-doc package, not installed) into .cache/"
   tmp=$(download_dir)
-  (cd "$tmp" && apt-get download -qq opencv-doc >/dev/null)
-  dpkg-deb --fsys-tarfile "$tmp"/opencv-doc_*.deb |
+  (cd "$tmp/files" && apt-get download -qq opencv-doc >/dev/null)
+  dpkg-deb --fsys-tarfile "$tmp"/files/opencv-doc_*.deb |
     tar -xO ./usr/share/doc/opencv-doc/examples/data/vtest.avi >.cache/vtest.avi.part
   mv .cache/vtest.avi.part .cache/vtest.avi
   rm -rf "$tmp"
 fi
+
 # The embedded caption fonts (npm releases, pinned versions and checksums).
 bash scripts/fetch-fonts.sh
-echo "setup: done"
+
+# Earlier set-ups added a deb-src entry to the system's apt sources; nothing needs it now.
+old_src_list=/etc/apt/sources.list.d/qor-deb-src.sources
+if [ -f "$old_src_list" ]; then
+  step "removing $old_src_list, which an earlier set-up added"
+  sudo_if rm -f "$old_src_list"
+fi
+step "ready"
