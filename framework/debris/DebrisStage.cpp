@@ -21,6 +21,7 @@ extern const char debris_quad_vertex[];
 extern const char debris_splat[];
 extern const char debris_clear[];
 extern const char debris_compose[];
+extern const char blit[];
 }  // namespace fxsrc
 
 namespace fx {
@@ -68,13 +69,16 @@ float DebrisStage::Aspect() const {
 bool DebrisStage::BuildShared() {
   const std::string common = fxsrc::debris_common;
   const std::string quadVertex = common + fxsrc::debris_geometry + fxsrc::debris_quad_vertex;
+  const std::string clearVertex =
+      common + "#define DEBRIS_CLEAR_QUADS\n" + fxsrc::debris_geometry + fxsrc::debris_quad_vertex;
   std::string sim = common + fxsrc::debris_sim;
   if (injectFailure_) sim += "\nnot a statement\n";
   injectFailure_ = false;
   if (!simProgram_.Compile(fxsrc::pass_vertex, sim) ||
       !atlasProgram_.Compile(fxsrc::pass_vertex, common + fxsrc::debris_atlas) ||
-      !clearProgram_.Compile(quadVertex, common + fxsrc::debris_clear) ||
-      !composeProgram_.Compile(quadVertex, common + fxsrc::debris_compose))
+      !clearProgram_.Compile(clearVertex, common + fxsrc::debris_clear) ||
+      !composeProgram_.Compile(quadVertex, common + fxsrc::debris_compose) ||
+      !CompilePass(copyProgram_, fxsrc::blit))
     return false;
   SetStateSamplers(simProgram_);
   SetSamplers(simProgram_, {{"fxTex", kDebrisEffectUnit},
@@ -85,6 +89,7 @@ bool DebrisStage::BuildShared() {
   SetSamplers(atlasProgram_, {{"fxTex", kDebrisEffectUnit}, {"prevAtlas", kDebrisAtlasUnit}});
   SetCompositeSamplers(clearProgram_);
   SetCompositeSamplers(composeProgram_);
+  SetSamplers(copyProgram_, {{"src", kDebrisEffectUnit}});
   return true;
 }
 
@@ -114,6 +119,7 @@ void DebrisStage::ReleasePrograms() {
   atlasProgram_.Release();
   clearProgram_.Release();
   composeProgram_.Release();
+  copyProgram_.Release();
   for (ffglex::Shader& p : splatPrograms_) p.Release();
 }
 
@@ -142,7 +148,7 @@ void DebrisStage::BeginEffectTarget() {
 void DebrisStage::Run(const ffglex::ScreenQuad& quad, const DebrisFields& fields, const DebrisParams& params,
                       float frameStep, const GLint* viewport) {
   Simulate(quad, fields, params, frameStep);
-  Composite(kDebrisMaterials[params.row], frameStep, clock_.ptime, viewport);
+  Composite(quad, kDebrisMaterials[params.row], frameStep, clock_.ptime, viewport);
 }
 
 void DebrisStage::Simulate(const ffglex::ScreenQuad& quad, const DebrisFields& fields, const DebrisParams& params,
@@ -201,11 +207,12 @@ void DebrisStage::Simulate(const ffglex::ScreenQuad& quad, const DebrisFields& f
   state_.Flip();
 }
 
-void DebrisStage::Composite(const DebrisMaterial& material, float frameStep, float ptime, const GLint* viewport) {
+void DebrisStage::Composite(const ffglex::ScreenQuad& quad, const DebrisMaterial& material, float frameStep,
+                            float ptime, const GLint* viewport) {
   const float aspect = Aspect();
   const int shape = ShapeOf(material);
   ffglex::ScopedViewport hostViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  CopyEffect(viewport);
+  CopyEffect(quad, viewport);
   if (!EnsurePrograms(shape) || !layers_.Ensure(viewport[2], viewport[3])) return;
 
   DebrisCompositeInputs inputs(*this);
@@ -239,13 +246,24 @@ void DebrisStage::Composite(const DebrisMaterial& material, float frameStep, flo
   DrawPieceQuads(p);
 }
 
-void DebrisStage::CopyEffect(const GLint* viewport) {
-  // A framebuffer blit is a plain copy where the sizes match, far cheaper than a drawn pass; the
-  // main pass left fxTex valid premultiplied.
+void DebrisStage::CopyEffect(const ffglex::ScreenQuad& quad, const GLint* viewport) {
   const ffglex::RenderTarget& effect = effect_.Get()->target;
+  glstate::EnsureRasterState();
+  // GL refuses a framebuffer blit into a multisampled framebuffer unless the rectangles and the
+  // formats match; the copy is drawn there instead, the same value into every sample of a pixel.
+  GLint sampleBuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  if (sampleBuffers > 0) {
+    DisableBlending(1);
+    ScopedSamplerActivation src(kDebrisEffectUnit, effect.GetTextureID());
+    copyProgram_.Use();
+    quad.Draw();
+    return;
+  }
+  // Elsewhere a framebuffer blit is a plain copy where the sizes match, far cheaper than a drawn
+  // pass; the main pass left fxTex valid premultiplied.
   const GLuint read = glstate::ReadFramebuffer();
   glstate::BindReadFramebuffer(effect.GetFBOID());
-  glstate::EnsureRasterState();
   const bool sameSize = effect.GetWidth() == viewport[2] && effect.GetHeight() == viewport[3];
   glBlitFramebuffer(0, 0, effect.GetWidth(), effect.GetHeight(), viewport[0], viewport[1], viewport[0] + viewport[2],
                     viewport[1] + viewport[3], GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);

@@ -53,8 +53,9 @@ class DebrisStage {
   void Simulate(const ffglex::ScreenQuad& quad, const DebrisFields& fields, const DebrisParams& params,
                 float frameStep);
   // Draws the current state over and under fxTex into the bound draw framebuffer with
-  // `viewport`; fxTex holds valid premultiplied colour.
-  void Composite(const DebrisMaterial& material, float frameStep, float ptime, const GLint* viewport);
+  // `viewport`; fxTex holds valid premultiplied colour. The framebuffer may be multisampled.
+  void Composite(const ffglex::ScreenQuad& quad, const DebrisMaterial& material, float frameStep, float ptime,
+                 const GLint* viewport);
 
   void Release();
 
@@ -82,13 +83,14 @@ class DebrisStage {
   bool BuildSplat(int shape);
   void ReleasePrograms();
   // The effect output into the bound framebuffer's viewport.
-  void CopyEffect(const GLint* viewport);
+  void CopyEffect(const ffglex::ScreenQuad& quad, const GLint* viewport);
   // Both quad sets, instance i = piece i: what the shapes cover, then the floor shadows.
   void DrawPieceQuads(ffglex::Shader& program) const;
 
   ffglex::Shader simProgram_, atlasProgram_;
-  // The composite: layer clear under the quads, final compose, and the piece splat of each shape.
-  ffglex::Shader clearProgram_, composeProgram_;
+  // The composite: layer clear under the quads, final compose, the piece splat of each shape, and
+  // the drawn copy of fxTex for a multisampled framebuffer.
+  ffglex::Shader clearProgram_, composeProgram_, copyProgram_;
   ffglex::Shader splatPrograms_[kShapes];
   bool latch_ = false;
   bool injectFailure_ = false;

@@ -2,6 +2,14 @@
 // (`shadowQuads` 0: its shape's support within its reach) or the band of its floor shadow
 // (`shadowQuads` 1), a pixel to spare; a dead piece, or one without a shadow, gets an empty quad.
 // The piece's screen geometry goes to the fragments as it is, so they do not recompute it.
+// The layer clear (DEBRIS_CLEAR_QUADS) reaches one pixel further: a multisampled host gives the
+// final pass a fragment for every pixel its quads touch at any sample, not only at the centre,
+// and each such pixel then reads layers of this frame, never an older frame's.
+#ifdef DEBRIS_CLEAR_QUADS
+const float kMarginPixels = 2.0;
+#else
+const float kMarginPixels = 1.0;
+#endif
 uniform int shadowQuads;
 uniform vec2 pixel;  // one output pixel in uv
 flat out int piece;
@@ -28,7 +36,7 @@ void main() {
     hi = vec2(halfWidth, min(halfWidth / 5.0, kShadowBand - kShadowFloor));
     empty = !castsShadow(g);
   }
-  float margin = max(pixel.x * aspect, pixel.y);
+  float margin = max(pixel.x * aspect, pixel.y) * kMarginPixels;
   vec2 corner = mix(lo - margin, hi + margin, kCorners[gl_VertexID]);
   vec2 P = centre + axis * corner.x + vec2(-axis.y, axis.x) * corner.y;
   vec2 clip = vec2(P.x / aspect, P.y) * 2.0 - 1.0;

@@ -1,11 +1,14 @@
 // Host GL state through plugMain: whatever the host leaves set when it calls the plug-in, the
 // picture is the one a host with default state gets, and every piece of that state is exactly as
 // the host left it when the call returns; with the defaults and with debris, whose passes blend
-// each draw buffer their own way.
+// each draw buffer their own way. A multisampled host framebuffer gets the single-sampled picture
+// on every path of the frame.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -130,6 +133,49 @@ struct HostObjects {
   GLuint program = 0;
 };
 
+// The host's framebuffer: one colour renderbuffer of `format`, multisampled when `samples` > 0.
+struct HostTarget {
+  HostTarget(int width, int height, GLenum format, int samples)
+      : width(width), height(height), format(format) {
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    GLint got = 0;
+    glGetIntegerv(GL_SAMPLES, &got);
+    EXPECT_EQ(got, samples) << "the driver made another sample count";
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  ~HostTarget() {
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colour);
+  }
+  HostTarget(const HostTarget&) = delete;
+  HostTarget& operator=(const HostTarget&) = delete;
+
+  // The picture as RGBA8, bottom row first; a multisampled one resolved first, as a host shows it.
+  std::vector<uint8_t> Read() const {
+    HostTarget resolved(width, height, format, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.fbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    std::vector<uint8_t> px(size_t(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved.fbo);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "reading the host framebuffer";
+    return px;
+  }
+
+  int width, height;
+  GLenum format;
+  GLuint colour = 0, fbo = 0;
+};
+
 // One piece of non-default host state.
 struct Hostile {
   const char* name;
@@ -220,7 +266,7 @@ class HostState : public ::testing::Test {
   std::vector<uint8_t> Render(const std::function<void()>& prepare) {
     const auto& m = PinpointBox();
     InputTexture input(kW, kH, false);
-    testhost::Image output(kW, kH);
+    HostTarget output(kW, kH, hostFormat_, hostSamples_);
     FFGLViewportStruct vp{0, 0, kW, kH};
     FFMixed arg;
     arg.PointerValue = &vp;
@@ -315,6 +361,9 @@ class HostState : public ::testing::Test {
   // The clip: opaque at a walking pace, or the walker's matte in alpha and walking fast.
   bool alphaMatte_ = false;
   SyntheticClip::Pace pace_ = SyntheticClip::Pace::kNatural;
+  // The host's framebuffer.
+  GLenum hostFormat_ = GL_RGBA8;
+  int hostSamples_ = 0;
 };
 
 TEST_F(HostState, EveryNonDefaultHostStateGivesTheDefaultPictureAndIsPutBack) {
@@ -349,6 +398,51 @@ TEST_F(HostState, DebrisUnderEveryNonDefaultHostStateGivesTheCleanPictureAndIsPu
     SCOPED_TRACE(h.name);
     const std::vector<uint8_t> got = Render([&] { h.set(objects); });
     EXPECT_TRUE(got == reference) << "the picture depends on the host's " << h.name;
+  }
+}
+
+TEST_F(HostState, MultisampledHostFramebufferGetsTheSingleSampledPictureOnEveryPath) {
+  // The debris clip of the test above: pieces fly in the frames with debris.
+  alphaMatte_ = true;
+  pace_ = SyntheticClip::Pace::kFast;
+  const struct {
+    const char* name;
+    GLenum format;
+    float scale;  // Render_Scale: 1 "Full", 3 "50%"
+    bool debris;
+  } cases[] = {
+      {"RGBA8, full scale", GL_RGBA8, 1.0f, false},
+      {"RGBA8, full scale, debris", GL_RGBA8, 1.0f, true},
+      {"RGBA8, 50%", GL_RGBA8, 3.0f, false},
+      {"RGBA8, 50%, debris", GL_RGBA8, 3.0f, true},
+      {"RGBA16F, full scale", GL_RGBA16F, 1.0f, false},
+      {"RGBA16F, full scale, debris", GL_RGBA16F, 1.0f, true},
+      {"RGBA16F, 50%", GL_RGBA16F, 3.0f, false},
+      {"RGBA16F, 50%, debris", GL_RGBA16F, 3.0f, true},
+  };
+  std::vector<uint8_t> withoutDebris;  // the case before, of the same format and scale
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_ = {{"Scope", 1.0f}, {"Render_Scale", c.scale}};
+    if (c.debris) settings_.insert(settings_.end(), {{"Material", 9.0f}, {"Debris", 1.0f}});  // "Sparks"
+    hostFormat_ = c.format;
+    hostSamples_ = 0;
+    const std::vector<uint8_t> single = Render([] {});
+    if (c.debris) {
+      EXPECT_NE(single, withoutDebris) << "no debris drawn";
+    } else {
+      withoutDebris = single;
+    }
+    hostSamples_ = 4;
+    const std::vector<uint8_t> multi = Render([] {});
+    ASSERT_EQ(multi.size(), single.size());
+    int worst = 0;
+    for (size_t i = 0; i < single.size(); ++i)
+      worst = std::max(worst, std::abs(int(multi[i]) - int(single[i])));
+    // The rasteriser puts a multisampled pass's coordinates within a float step of the single-
+    // sampled ones, and the GL blit filters with its own rounding: a read between the texels of
+    // the half-size picture may come out one 8-bit step apart. A lost or stale pixel is far more.
+    EXPECT_LE(worst, c.scale == 1.0f ? 0 : 1);
   }
 }
 

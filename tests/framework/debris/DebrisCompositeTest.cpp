@@ -104,7 +104,7 @@ class DebrisComposite : public ::testing::Test {
     glClearColor(0, 0, 0, 0);
     ffglex::HostGLScope hostState;
     if (method == kSplat)
-      stage_->debris.Composite(kDebrisMaterials[row], kDt, ptime, viewport);
+      stage_->debris.Composite(stage_->quad, kDebrisMaterials[row], kDt, ptime, viewport);
     else
       reference_.Draw(stage_->quad, stage_->debris, kDebrisMaterials[row], kDt, ptime, viewport);
   }
@@ -215,7 +215,7 @@ TEST_F(DebrisComposite, AMultisampledHostFramebufferGetsTheSamePicture) {
   glViewport(0, 0, kW, kH);
   {
     ffglex::HostGLScope hostState;
-    stage_->debris.Composite(kDebrisMaterials[kSolid], kDt, kPtime, viewport);
+    stage_->debris.Composite(stage_->quad, kDebrisMaterials[kSolid], kDt, kPtime, viewport);
   }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.fbo);
   glBlitFramebuffer(0, 0, kW, kH, 0, 0, kW, kH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
