@@ -1,12 +1,15 @@
 // Debris simulation on the real GL context: hand-made piece state is uploaded, one step is run
 // and read back, and live pieces are compared with a CPU copy of the update (drag and gravity,
-// turbulence, body, floor, walls, depth, ageing, death). Births are checked on a synthetic body.
+// turbulence, body, floor, walls, depth, ageing, death). Births are checked on a synthetic body,
+// and the atlas pass on the pieces born in a step.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "DebrisTestSupport.h"
 
@@ -319,6 +322,58 @@ TEST_F(DebrisBirth, SpawnProbabilityFollowsAmountAndIsCapped) {
       EXPECT_LT(expected, fx::DebrisState::kPieces - 2);  // the cap shows
     }
   }
+}
+
+TEST_F(DebrisBirth, ANewbornFreezesItsSquareOfTheEffectIntoItsTileAndOtherTilesCarryOver) {
+  // The effect a gradient, red along x and green along y: a bilinear read anywhere gives 255 times
+  // the point's coordinates, held at the first and last texel centres.
+  stage_.UploadEffect([](int x, int y) {
+    return std::array<uint8_t, 4>{uint8_t(std::lround(255.0f * (x + 0.5f) / kW)),
+                                  uint8_t(std::lround(255.0f * (y + 0.5f) / kH)), 90, 255};
+  });
+  // Every tile of the old atlas a flat colour of its own.
+  constexpr int kTile = 32, kAcross = 12;
+  const auto oldTile = [](int x, int y) {
+    const int tile = (y / kTile) * kAcross + x / kTile;
+    return std::array<uint8_t, 4>{uint8_t(tile), uint8_t(255 - tile), 7, 255};
+  };
+  stage_.UploadAtlas(oldTile);
+  // Pieces 0 to 3 alive (a live piece is never born); the dead ones are born where their hash
+  // allows, on an outline that is everywhere, moving, under the opaque effect.
+  stage_.Upload(std::vector<Piece>(4, Live(0.3f, 0.5f, 0.0f, 0.0f, 4.9f, 0.02f)));
+  FieldTexture outline([](float, float) { return Texel{0.0f, 0.0f, 0.5f, 0.0f}; });
+  stage_.Step(outline.Name(), moving_.Name(), kFragment, kDt);
+  const std::vector<Piece> pieces = stage_.Read();
+  const std::vector<uint8_t> atlas = stage_.ReadAtlas();
+
+  int born = 0, carried = 0;
+  double worst = 0.0;  // the largest distance of a newborn's tile texel from the effect's
+  for (int i = 0; i < fx::DebrisState::kPieces; ++i) {
+    const Piece& p = pieces[i];
+    const bool newborn = p.spawned == 1.0f;
+    born += newborn;
+    carried += !newborn;
+    for (int ty = 0; ty < kTile; ++ty)
+      for (int tx = 0; tx < kTile; ++tx) {
+        const int ax = (i % kAcross) * kTile + tx, ay = (i / kAcross) * kTile + ty;
+        const uint8_t* got = debristest::PixelAt(atlas, fx::DebrisState::kAtlasWidth, ax, ay);
+        if (!newborn) {
+          const auto want = oldTile(ax, ay);
+          ASSERT_TRUE(std::equal(want.begin(), want.end(), got))
+              << "tile " << i << " texel " << tx << "," << ty;
+          continue;
+        }
+        // A square 2 x size high, centred on the spawn point, over the tile.
+        const double lx = (tx + 0.5) / kTile * 2.0 - 1.0, ly = (ty + 0.5) / kTile * 2.0 - 1.0;
+        const double sx = std::clamp(p.x + lx * p.size / kAspect, 0.5 / kW, 1.0 - 0.5 / kW);
+        const double sy = std::clamp(p.y + ly * p.size, 0.5 / kH, 1.0 - 0.5 / kH);
+        const double want[4] = {255.0 * sx, 255.0 * sy, 90.0, 255.0};
+        for (int k = 0; k < 4; ++k) worst = std::max(worst, std::abs(got[k] - want[k]));
+      }
+  }
+  EXPECT_GT(born, 20);
+  EXPECT_GT(carried, 20);
+  EXPECT_LE(worst, 1.5);
 }
 
 }  // namespace

@@ -130,6 +130,16 @@ void Stage::UploadAtlas(const std::function<std::array<uint8_t, 4>(int, int)>& p
   WriteTexture(debris.State().CurrentAtlas().GetTextureID(), w, h, GL_UNSIGNED_BYTE, px.data());
 }
 
+std::vector<uint8_t> Stage::ReadAtlas() const {
+  std::vector<uint8_t> px(size_t(fx::DebrisState::kAtlasWidth) * fx::DebrisState::kAtlasHeight * 4);
+  glBindTexture(GL_TEXTURE_2D, debris.State().CurrentAtlas().GetTextureID());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return px;
+}
+
 void Stage::Step(GLuint maskField, GLuint physField, int row, float dt, float amount, float collide, float ground,
                  float inertia) {
   fx::DebrisParams params;

@@ -55,6 +55,8 @@ class Stage {
   void UploadEffect(const std::function<std::array<uint8_t, 4>(int, int)>& pixel);
   // The current atlas from a function of the atlas texel.
   void UploadAtlas(const std::function<std::array<uint8_t, 4>(int, int)>& pixel);
+  // The current atlas as RGBA8, bottom row first.
+  std::vector<uint8_t> ReadAtlas() const;
   // One simulation step with these fields (motion unused), material row and parameter values.
   void Step(GLuint maskField, GLuint physField, int row, float dt, float amount = 1.0f, float collide = 1.0f,
             float ground = 1.0f, float inertia = 1.0f);
