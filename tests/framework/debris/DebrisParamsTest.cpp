@@ -1,7 +1,10 @@
 // Debris parameters and clock without GL: the `Material` option to a table row, the amount
-// switch, untrusted host values, and the seed and particle-clock wrap.
+// switch, untrusted host values, the seed and particle-clock wrap, and the values of the material
+// table that shape the motion, written out here (the CPU model of the simulation reads the table
+// the shader gets, so only literals catch a wrong entry).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -50,6 +53,31 @@ TEST(DebrisParams, HostValuesAreClampedAndNaNFallsBack) {
   EXPECT_EQ(p.inertia, 2.0f);
   EXPECT_EQ(ResolveDebrisParams(0.5f, 2.0f, nan, 0.2f, nan, 0).collide, 1.0f);
   EXPECT_EQ(ResolveDebrisParams(0.5f, 2.0f, nan, 0.2f, nan, 0).inertia, 1.0f);
+}
+
+TEST(DebrisMaterials, TheValuesThatShapeTheMotionAreTheDesignedOnes) {
+  using M = fx::DebrisMaterial;
+  using Row = std::array<float, fx::kDebrisMaterialCount>;
+  // Fragment, Solid, Leaf Paper, Water, Viscous, Gas Fire, Light, Sparks, Sand Dust, Digital.
+  const struct {
+    const char* uniform;
+    float M::*field;
+    Row values;
+  } rows[] = {
+      {"mG", &M::mG, {0.03f, 4.9f, 4.9f, 4.9f, 4.9f, -0.9f, 0.0f, 2.2f, 4.9f, 3.0f}},
+      {"mTau", &M::mTau, {0.3f, 2.5f, 0.09f, 1.5f, 0.9f, 0.45f, 0.35f, 0.7f, 0.22f, 0.6f}},
+      {"mInherit", &M::mInherit, {2.0f, 1.2f, 1.4f, 1.3f, 0.9f, 0.8f, 0.7f, 1.6f, 1.1f, 1.0f}},
+      {"mPop", &M::mPop, {0.13f, 0.35f, 0.2f, 0.45f, 0.15f, 0.1f, 0.08f, 0.3f, 0.15f, 0.12f}},
+      {"mSpin", &M::mSpin, {3.5f, 6.0f, 1.5f, 0.0f, 0.0f, 0.8f, 0.0f, 0.0f, 0.0f, 0.0f}},
+      {"mLife", &M::mLife, {1.8f, 2.2f, 3.0f, 1.4f, 1.6f, 2.0f, 1.0f, 0.9f, 1.6f, 1.2f}},
+      {"mRest", &M::mRest, {0.25f, 0.45f, 0.1f, 0.05f, 0.0f, 0.0f, 0.0f, 0.5f, 0.2f, 0.3f}},
+      {"mFric", &M::mFric, {0.4f, 0.3f, 0.6f, 0.25f, 0.9f, 0.05f, 0.0f, 0.2f, 0.5f, 0.3f}},
+      {"mCollide", &M::mCollide, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f}},
+  };
+  for (const auto& row : rows)
+    for (int m = 0; m < fx::kDebrisMaterialCount; ++m)
+      EXPECT_EQ(fx::kDebrisMaterials[m].*row.field, row.values[m])
+          << row.uniform << " of " << fx::kDebrisMaterials[m].name;
 }
 
 TEST(DebrisClock, SeedRepeatsEvery9973FramesAndPtimeWraps) {
