@@ -1,12 +1,14 @@
 // Debris composite on the real GL context, from hand-made piece state, atlas and effect picture:
 // the splatted composite against the per-pixel reference for every material, the empty case, a
 // multisampled host, front and back layers, the Digital flicker, glow-only materials and valid
-// output everywhere.
+// output everywhere; and single pieces against values worked out by hand (both composites share
+// the shape and lighting code, so only these catch a wrong constant in it).
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -298,6 +300,85 @@ TEST_F(DebrisComposite, LightAndSparksOnlyAddGlow) {
         EXPECT_GT(notGlow, 100);
       else
         EXPECT_EQ(notGlow, 0);
+    }
+  }
+}
+
+// One piece alone over a transparent effect, its centre on the centre of pixel (160, 90), at
+// depth 0 and standing still, in its prime (life 0.9), of seed phase 0 (variety factor 0.72, a
+// triangle for a polygon), every atlas texel (200, 120, 40): no environment or floor light, no
+// shadow, no motion blur, no end-of-life blur.
+class DebrisPiece : public DebrisComposite {
+ protected:
+  void SetUp() override {
+    DebrisComposite::SetUp();
+    stage_->UploadEffect([](int, int) { return RGBA{0, 0, 0, 0}; });
+    stage_->UploadAtlas([](int, int) { return RGBA{200, 120, 40, 255}; });
+  }
+  static Piece Alone(float size, float angle, float tilt) {
+    Piece p;
+    p.x = (kW / 2 + 0.5f) / kW, p.y = (kH / 2 + 0.5f) / kH, p.life = 0.9f, p.size = size, p.lifeS = 1.0f;
+    p.angle = angle, p.tilt = tilt;
+    return p;
+  }
+  static void ExpectPixel(const std::vector<uint8_t>& out, int x, int y, const std::array<double, 4>& want) {
+    const uint8_t* got = PixelAt(out, kW, x, y);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(got[k], want[k], 1.5) << "channel " << k << " at " << x << "," << y;
+  }
+};
+
+TEST_F(DebrisPiece, ASolidPiecesFaceIsLitByTheKeyLight) {
+  // By hand, with the key light Lk = (-0.4472, 0.6202, 0.6202) and the face normal n = (cos a
+  // sin t, sin a sin t, cos t) of angle a and tilt t: colour = albedo (0.34 + 0.8 |n.Lk|), times
+  // 0.62 on the back side, plus 0.8 max(reflect(-Lk, n).z, 0)^40, at most 1; then times 0.72.
+  const struct {
+    const char* name;
+    float angle, tilt;
+    std::array<double, 4> rgba;
+  } cases[] = {
+      // |n.Lk| 0.6202: albedo x 0.8362.
+      {"facing the camera", 0.0f, 0.0f, {120.41, 72.24, 24.08, 255}},
+      // |n.Lk| 0.0412: albedo x 0.3730.
+      {"turned away from the light", 0.0f, 1.0f, {53.71, 32.22, 10.74, 255}},
+      // |n.Lk| 0.7645 on the back side: albedo x 0.5900.
+      {"showing its back", 0.0f, 2.5f, {84.96, 50.98, 16.99, 255}},
+      // n halfway between Lk and the camera: albedo x 1.0498, plus |Lk|^40 x 0.8 = 0.4282.
+      {"mirroring the light into the camera", 2.1955f, 0.4409f, {183.60, 169.31, 108.85, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stage_->Upload({Alone(0.1f, c.angle, c.tilt)});
+    for (Method method : {kSplat, kReference}) {
+      SCOPED_TRACE(method == kSplat ? "splat" : "reference");
+      ExpectPixel(Render(method, kSolid), kW / 2, kH / 2, c.rgba);
+    }
+  }
+}
+
+TEST_F(DebrisPiece, ALightPiecesGlowReachesOneAndSevenTenthsOfItsSize) {
+  // Size 0.1 (18 pixels), twinkle at its peak (ptime pi / 28: sin(14 ptime) = 1). By hand, at r
+  // sizes from the centre along the piece's axes (d pixels, r = d / 18) and on the diagonal:
+  // coverage m = exp(-14 r^2) + (exp(-22 |x|) exp(-1.5 y^2) + exp(-22 |y|) exp(-1.5 x^2)) / 2
+  // + 0.18 / (1 + 10 r^2), glow = m (0.65 albedo + 0.35) x 1.6 x 0.72 = m (0.9905, 0.7556,
+  // 0.5207), alpha its largest channel at most 1. No pixel farther than the reach, 1.7 sizes.
+  constexpr float kPeakPtime = 3.14159265f / 28.0f;
+  const struct {
+    int dx, dy;
+    double green, alpha;
+  } points[] = {
+      {4, 0, 209.91, 255},  {9, 0, 81.94, 107.42}, {18, 0, 24.65, 32.31}, {24, 0, 8.54, 11.20},
+      {30, 0, 2.70, 3.54},  {31, 0, 0, 0},          {0, -18, 24.65, 32.31}, {5, 5, 36.23, 47.49},
+      {10, 10, 4.87, 6.38},
+  };
+  stage_->Upload({Alone(0.1f, 0.0f, 0.0f)});
+  for (Method method : {kSplat, kReference}) {
+    SCOPED_TRACE(method == kSplat ? "splat" : "reference");
+    const auto out = Render(method, kLight, kPeakPtime);
+    for (const auto& p : points) {
+      const uint8_t* got = PixelAt(out, kW, kW / 2 + p.dx, kH / 2 + p.dy);
+      EXPECT_NEAR(got[1], p.green, 1.5) << p.dx << "," << p.dy;
+      EXPECT_NEAR(got[3], p.alpha, 1.5) << p.dx << "," << p.dy;
     }
   }
 }
