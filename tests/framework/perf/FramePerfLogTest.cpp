@@ -130,17 +130,39 @@ TEST_F(FramePerfLogTest, PerfOnFileSwitchesTheLogOnAndOffWithinThreeSeconds) {
   log.Release();
 }
 
-TEST_F(FramePerfLogTest, ALogFileThatCannotBeOpenedIsSkipped) {
-  fx::PerfSwitch perfSwitch(Sources({"/nonexistent-qor-folder/"}, true));
+TEST_F(FramePerfLogTest, ALogFileThatCannotBeOpenedIsSkippedAndItsWindowStartsAgain) {
+  // The log folder is missing for the first window (10 frames a second, 20 ms each), then made;
+  // the second window (30 frames a second, 5 ms each) is written 5 s after the skipped line, with
+  // its own figures alone.
+  UserFolder folder("unopenable");
+  fs::remove_all(folder.Folder());
+  fx::PerfSwitch perfSwitch(Sources({folder.Folder()}, true));
   fx::FramePerfLog log;
   double now = 10.0;
   log.UseSources(perfSwitch, [&now] { return now; });
-  for (; now < 21.0; now += 0.1) {
+  auto frame = [&](double begin, double cpuSeconds) {
+    now = begin;
     log.BeginFrame();
+    now = begin + cpuSeconds;
     log.EndFrame(64, 36, 1.0f);
-  }
+  };
+  for (int k = 0; k <= 50; ++k) frame(10.0 + k * 0.1, 0.02);  // the line is due at the last one
   EXPECT_TRUE(log.Active());
-  EXPECT_FALSE(fs::exists("/nonexistent-qor-folder"));
+  const double skipped = now;
+  fs::create_directories(folder.Folder());
+  for (int k = 1; now < skipped + 5.2; ++k) {
+    frame(skipped + k / 30.0, 0.005);
+    if (now < skipped + 5.0) {
+      ASSERT_TRUE(folder.Lines().empty()) << "a line " << now - skipped << " s after the skipped one";
+    }
+  }
+  const std::vector<std::string> lines = folder.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(lines[0], m, std::regex(kLinePattern))) << lines[0];
+  EXPECT_NEAR(std::stod(m[1]), 30.0, 0.5);  // fps
+  EXPECT_NEAR(std::stod(m[4]), 5.0, 0.01);  // cpu average, ms
+  EXPECT_NEAR(std::stod(m[5]), 5.0, 0.01);  // cpu maximum, ms
   log.Release();
 }
 
