@@ -10,8 +10,12 @@ TargetSize FieldSizeFor(int viewportWidth, int viewportHeight) {
   const double w = std::max(1, viewportWidth);
   const double h = std::max(1, viewportHeight);
   const long height = std::lround(kFieldWidth * h / w);
-  if (height <= kMaxFieldHeight) return {kFieldWidth, std::max(kMinFieldSide, int(height))};
-  return {std::max(kMinFieldSide, int(std::lround(kMaxFieldHeight * w / h))), kMaxFieldHeight};
+  TargetSize size{kFieldWidth, int(std::min<long>(height, kMaxFieldHeight))};
+  if (height > kMaxFieldHeight) size.width = int(std::lround(kMaxFieldHeight * w / h));
+  // Never more texels than the output has pixels along a side: a tiny output gets a tiny field.
+  size.width = std::max(kMinFieldSide, std::min(size.width, int(w)));
+  size.height = std::max(kMinFieldSide, std::min(size.height, int(h)));
+  return size;
 }
 
 float RenderScale(int option, int viewportWidth, int viewportHeight) {

@@ -20,10 +20,11 @@ struct TargetSize {
   bool Empty() const { return width <= 0 || height <= 0; }
 };
 
-// Size of every field target: 480 x max(16, lround(480 x H / W)) (W, H at least 1). A viewport
-// taller than 9:16 portrait would ask for more than 853 lines: the height stays at 853 and the
-// width narrows in proportion, max(16, lround(853 x W / H)), so the field stays within the GL
-// limits and costs no more than a portrait field at any aspect ratio.
+// Size of every field target: 480 x lround(480 x H / W) (W, H at least 1). A viewport taller than
+// 9:16 portrait would ask for more than 853 lines: the height stays at 853 and the width narrows
+// in proportion, lround(853 x W / H), so the field stays within the GL limits and costs no more
+// than a portrait field at any aspect ratio. Each side is then at most the viewport's (a field
+// finer than the output costs time and shows nothing more) and at least 16 texels.
 TargetSize FieldSizeFor(int viewportWidth, int viewportHeight);
 
 // Render scale for the `Render_Scale` option index (Auto for anything unknown).

@@ -6,14 +6,17 @@
 
 namespace {
 
-TEST(FrameGeometry, FieldSizeFollowsTheAspectRatioWithinBounds) {
+TEST(FrameGeometry, FieldSizeFollowsTheAspectRatioWithinBoundsAndTinyOutputsDown) {
   const struct {
     int w, h, fieldW, fieldH;
   } cases[] = {
-      {1920, 1080, 480, 270}, {1080, 1920, 480, 853}, {1000, 10, 480, 16}, {0, 0, 480, 480},
+      {1920, 1080, 480, 270}, {1080, 1920, 480, 853}, {1000, 10, 480, 16},
       {640, 360, 480, 270},   {1080, 1921, 480, 853},  // just past 9:16: the height stays, the width barely moves
       {34, 1080, 27, 853},    {64, 1080, 51, 853},     // very tall: the width narrows in proportion
       {16, 1024, 16, 853},    {1, 100000, 16, 853},    // narrowest: at least 16 texels wide
+      // Outputs with fewer pixels than the field along a side: the field follows them down.
+      {320, 240, 320, 240},   {479, 270, 479, 270},    {200, 900, 190, 853}, {100, 8, 100, 16},
+      {1, 1, 16, 16},         {0, 0, 16, 16},          {5, 3, 16, 16},
   };
   for (const auto& c : cases) {
     const fx::TargetSize s = fx::FieldSizeFor(c.w, c.h);

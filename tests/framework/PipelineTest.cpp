@@ -52,12 +52,12 @@ TEST_F(Pipeline, FullFrameScopeGivesAFieldOfOnesAndRestoresHostState) {
   Image input(96, 54, Picture(96, 54, [](int x, int) { return x / 96.0f; }).data());
   Image output(96, 54);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Frame(e, input, output, i / 60.0), ffgl::FF_SUCCESS);
-  EXPECT_EQ(e.FieldWidth(), 480);
-  EXPECT_EQ(e.FieldHeight(), 270);
+  EXPECT_EQ(e.FieldWidth(), 96);  // no finer than the output
+  EXPECT_EQ(e.FieldHeight(), 54);
   EXPECT_EQ(e.fieldsReady, 3);
   EXPECT_EQ(e.viewportInHook[2], 96);
   EXPECT_EQ(GLuint(e.fboInHook), output.fbo);
-  const auto field = ReadTexture(e.MaskFieldTexture(), 480, 270);
+  const auto field = ReadTexture(e.MaskFieldTexture(), 96, 54);
   for (size_t i = 0; i < field.size(); i += 4) {
     ASSERT_NEAR(field[i], 1.0f, 1e-3);
     ASSERT_NEAR(field[i + 1], 1.0f, 1e-3);
@@ -99,7 +99,7 @@ TEST_F(Pipeline, MotionFieldReportsNothingDuringWarmUp) {
   Image input(96, 54);
   Image output(96, 54);
   auto maxRaw = [&] {
-    const auto m = ReadTexture(e.MotionFieldTexture(), 480, e.FieldHeight());
+    const auto m = ReadTexture(e.MotionFieldTexture(), e.FieldWidth(), e.FieldHeight());
     float best = 0.0f;
     for (size_t i = 1; i < m.size(); i += 4) best = std::max(best, m[i]);
     return best;
@@ -125,7 +125,7 @@ TEST_F(Pipeline, PhysicsStaysBoundedAndAStillSubjectRelaxes) {
     return [cx](int x, int y) { return std::abs(x - cx) < 14 && std::abs(y - 45) < 20 ? 0.9f : 0.0f; };
   };
   auto maxAbs = [&](int from, int to) {
-    const auto p = ReadTexture(e.PhysFieldTexture(), 480, e.FieldHeight());
+    const auto p = ReadTexture(e.PhysFieldTexture(), e.FieldWidth(), e.FieldHeight());
     float best = 0.0f;
     for (size_t i = 0; i < p.size(); i += 4)
       for (int c = from; c < to; ++c) best = std::max(best, std::abs(p[i + c]));
@@ -195,17 +195,19 @@ TEST_F(Pipeline, StudioZeroLeavesTheOutputUntouchedAndReinitialisationRebuilds) 
   Image input2(64, 32, px.data());
   Image output2(64, 32);
   ASSERT_EQ(Frame(e, input2, output2, 0.2), ffgl::FF_SUCCESS);
-  EXPECT_EQ(e.FieldHeight(), 240);
+  EXPECT_EQ(e.FieldWidth(), 64);  // a field no finer than the output
+  EXPECT_EQ(e.FieldHeight(), 32);
   EXPECT_EQ(output2.Read(), std::vector<uint8_t>(px.begin(), px.begin() + 64 * 32 * 4));
   e.DeInitGL();
 }
 
-TEST_F(Pipeline, ExtremeViewportsKeepTheFieldWithinTheGLLimitsAndRender) {
+TEST_F(Pipeline, ExtremeAndTinyViewportsKeepTheFieldWithinBoundsAndRender) {
   GLint maxSide = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
   const struct {
     int w, h, fieldW, fieldH;
-  } cases[] = {{16, 1024, 16, 853}, {34, 1080, 27, 853}, {1080, 1920, 480, 853}};
+  } cases[] = {
+      {16, 1024, 16, 853}, {34, 1080, 27, 853}, {1080, 1920, 480, 853}, {1, 1, 16, 16}, {100, 8, 100, 16}};
   for (const auto& c : cases) {
     ProbeEffect e(kPassBody, 1);
     ASSERT_TRUE(Start(e, c.w, c.h));

@@ -39,11 +39,15 @@ class BackgroundEffect : public fx::FXBase {
   }
   void Set(const char* name, float v) { GetParam(name)->SetValue(v); }
   // Mask coverage (r) of every field texel, bottom row first.
-  std::vector<float> Coverage() const {
+  struct Map {
+    int width, height;
+    std::vector<float> r;
+  };
+  Map Coverage() const {
     const auto field = ReadTexture(MaskFieldTexture(), FieldWidth(), FieldHeight());
-    std::vector<float> r(field.size() / 4);
-    for (size_t i = 0; i < r.size(); ++i) r[i] = field[i * 4];
-    return r;
+    Map m{FieldWidth(), FieldHeight(), std::vector<float>(field.size() / 4)};
+    for (size_t i = 0; i < m.r.size(); ++i) m.r[i] = field[i * 4];
+    return m;
   }
 };
 
@@ -58,14 +62,15 @@ struct Box {
 struct Split {
   float inside, outside;
 };
-Split CoverageSplit(const std::vector<float>& r, const Box& b) {
-  const Box grown{b.x0 - 2.0f / kFieldW, b.y0 - 2.0f / kFieldH, b.x1 + 2.0f / kFieldW, b.y1 + 2.0f / kFieldH};
+Split CoverageSplit(const BackgroundEffect::Map& m, const Box& b) {
+  const float w = float(m.width), h = float(m.height);
+  const Box grown{b.x0 - 2.0f / w, b.y0 - 2.0f / h, b.x1 + 2.0f / w, b.y1 + 2.0f / h};
   double in = 0, out = 0;
   int nIn = 0, nOut = 0;
-  for (int y = 0; y < kFieldH; ++y)
-    for (int x = 0; x < kFieldW; ++x) {
-      const float u = (x + 0.5f) / kFieldW, v = (y + 0.5f) / kFieldH;
-      const float c = r[size_t(y) * kFieldW + x];
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x) {
+      const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+      const float c = m.r[size_t(y) * size_t(m.width) + size_t(x)];
       if (b.Contains(u, v)) {
         in += c;
         ++nIn;
@@ -167,7 +172,7 @@ TEST_F(BackgroundMask, TheWalkerIsMaskedAfterLearningAndNothingBefore) {
   for (int f = 0; f < 180; ++f) {  // three seconds at 60 frames per second: a crossing and a half
     Upload(input, flipped(SyntheticClip::Frame(f, kFieldW, kFieldH, false)));
     ASSERT_EQ(Frame(e, input, output, f / 60.0), ffgl::FF_SUCCESS);
-    const auto r = e.Coverage();
+    const auto r = e.Coverage().r;
     if (f < 36) {  // learning: 0.6 s
       ASSERT_EQ(*std::max_element(r.begin(), r.end()), 0.0f) << "frame " << f;
       continue;
@@ -228,7 +233,7 @@ TEST_F(BackgroundMask, AStoppedSubjectStaysAndAStaticObjectIsAbsorbedAfterFiftee
   std::printf("static object absorbed after %.2f s\n", absorbedAfter);
   EXPECT_GE(absorbedAfter, 14.5);
   EXPECT_LE(absorbedAfter, 15.5);
-  EXPECT_LT(Mean(e.Coverage()), 0.001f);
+  EXPECT_LT(Mean(e.Coverage().r), 0.001f);
   e.DeInitGL();
 }
 
@@ -261,7 +266,7 @@ TEST_F(BackgroundMask, ABriefFlashKeepsTheLearnedBackground) {
   for (int f = 0; f < 60; ++f) Show(e, Scene(1, {}), kFps);
   for (int f = 0; f < 6; ++f) {  // 0.1 s of another picture: nothing reported
     Show(e, Scene(3, {}), kFps);
-    EXPECT_LT(Mean(e.Coverage()), 0.01f) << "flash frame " << f;
+    EXPECT_LT(Mean(e.Coverage().r), 0.01f) << "flash frame " << f;
   }
   Show(e, Scene(1, {BlockAt(0.5f)}), kFps);  // reported at once: nothing was relearned
   EXPECT_GT(CoverageSplit(e.Coverage(), BlockAt(0.5f)).inside, 0.9f);
@@ -298,7 +303,7 @@ TEST_F(BackgroundMask, LeavingTheModeOrReleasingGLForgetsTheModelAndFullFrameSco
 
   // Luminance x alpha (a) is the same in every mask mode.
   auto luminance = [&] {
-    const auto field = ReadTexture(e.MaskFieldTexture(), kFieldW, kFieldH);
+    const auto field = ReadTexture(e.MaskFieldTexture(), e.FieldWidth(), e.FieldHeight());
     std::vector<float> a(field.size() / 4);
     for (size_t i = 0; i < a.size(); ++i) a[i] = field[i * 4 + 3];
     return a;
@@ -306,7 +311,7 @@ TEST_F(BackgroundMask, LeavingTheModeOrReleasingGLForgetsTheModelAndFullFrameSco
   const auto backgroundLuminance = luminance();
   e.Set("Mask_Source", 0.0f);  // the alpha of an opaque input: everything is subject
   Show(e, withBlock, kFps);
-  EXPECT_GT(Mean(e.Coverage()), 0.99f);
+  EXPECT_GT(Mean(e.Coverage().r), 0.99f);
   const auto alphaLuminance = luminance();
   for (size_t i = 0; i < alphaLuminance.size(); ++i)
     ASSERT_NEAR(backgroundLuminance[i], alphaLuminance[i], 1e-3) << "texel " << i;
@@ -317,7 +322,7 @@ TEST_F(BackgroundMask, LeavingTheModeOrReleasingGLForgetsTheModelAndFullFrameSco
   // field stops a few steps of 1/2048 short of 1).
   e.Set("Scope", 0.0f);
   for (int f = 0; f < 20; ++f) Show(e, withBlock, kFps);
-  const auto full = e.Coverage();
+  const auto full = e.Coverage().r;
   EXPECT_NEAR(*std::min_element(full.begin(), full.end()), 1.0f, 2e-3);
   e.Set("Scope", 1.0f);
 
