@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "FrameGeometry.h"
@@ -67,6 +68,8 @@ void FXBase::SetupEffect(const std::string& effectCode, bool make3D, int default
   genericInertia_ = effectCode.find("bodyVel") == std::string::npos &&
                     effectCode.find("inertia") == std::string::npos;
 
+  make3D_ = make3D;
+  volumeShading_ = effectCode.find("vol3DField") != std::string::npos;
   if (make3D) {
     AddParam(ParamRange::Create("Studio_3D", 0.0f, {0.0f, 1.0f}));
     variants_.AddSwitch("FX_STUDIO_ON", "Studio_3D");
@@ -110,8 +113,12 @@ uint32_t FXBase::Init() {
       (!preFlag_ || preStage_.Compile(VertexProgram(), BuildProgramText(preText_))) &&
       (history_.count < 1 || historyStage_.Compile()) && physics_.CompilePhysics() && stabilise_.Compile() &&
       fields_.CompileSmoothing() && (!genericInertia_ || physics_.CompileInertiaPrefilter()) &&
-      variants_.Compile(VertexProgram(), [this](const std::string& code) { return BuildProgramText(code); },
-                        mainText_, shader);
+      shading_.Compile(VertexProgram(),
+                       make3D_ ? BuildProgramText(AssembleShadingProgram(true)) : std::string(),
+                       volumeShading_ ? BuildProgramText(AssembleShadingProgram(false)) : std::string()) &&
+      variants_.Compile(
+          VertexProgram(), [this](const std::string& code) { return BuildProgramText(code); }, mainText_,
+          shader);
   return ok ? FF_SUCCESS : FF_FAIL;
 }
 
@@ -302,6 +309,42 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
       plainLayered = plainFixed = nullptr;
     }
   }
+  // The overlay layer is drawn between the tile mask and the overlay pass when it is out of date.
+  enum class Draw { kQuad, kTileMask, kLayer, kTiles, kFixedTiles, kMovingTiles, kLogoTiles };
+  std::vector<std::pair<ffglex::Shader*, Draw>> draws;
+  if (tiles) {
+    draws = {{plainBackground ? plainBackground : programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}};
+    if (layer) draws.push_back({layerProgram, Draw::kLayer});
+    if (plainFixed) {
+      draws.push_back({plainFixed, Draw::kFixedTiles});
+      draws.push_back({plainLayered, Draw::kMovingTiles});
+      draws.push_back({programs[1], Draw::kLogoTiles});
+    } else if (fixedProgram) {
+      draws.push_back({fixedProgram, Draw::kFixedTiles});
+      draws.push_back({programs[1], Draw::kMovingTiles});
+    } else {
+      draws.push_back({programs[1], Draw::kTiles});
+    }
+  } else {
+    for (ffglex::Shader* program : programs) draws.push_back({program, Draw::kQuad});
+  }
+
+  // The shading fields are drawn for the programs that read them, before their units are bound.
+  std::vector<ffglex::Shader*> drawn;
+  for (const auto& draw : draws) drawn.push_back(draw.first);
+  const std::vector<GLuint> shadingUnits = DrawShadingFields(ctx, drawn, targetWidth, targetHeight);
+  std::optional<ScopedSamplerActivation> shadingBindings[4];
+  const GLuint shadingTextures[4] = {shading_.StudioTexture(0), shading_.StudioTexture(1),
+                                     shading_.StudioTexture(2), shading_.VolumeTexture()};
+  const char* const shadingSamplers[4] = {"studioField0", "studioField1", "studioField2", "volumeField"};
+  // They are read with their own linear filtering: a sampler object the host left there must not
+  // change how.
+  for (size_t i = 0; i < shadingUnits.size(); ++i) {
+    if (!shadingUnits[i]) continue;
+    ffglex::glstate::ResetSampler(shadingUnits[i]);
+    shadingBindings[i].emplace(shadingUnits[i], shadingTextures[i]);
+  }
+
   // A texture is bound only for a sampler one of this frame's programs reads: every unit touched
   // is a piece of host state to read and put back. The plain variants read a subset of those
   // with the switch.
@@ -340,26 +383,6 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   }
   const float beatClock = beat_.Advance(GetBarPhase());
 
-  // The overlay layer is drawn between the tile mask and the overlay pass when it is out of date.
-  enum class Draw { kQuad, kTileMask, kLayer, kTiles, kFixedTiles, kMovingTiles, kLogoTiles };
-  std::vector<std::pair<ffglex::Shader*, Draw>> draws;
-  if (tiles) {
-    draws = {{plainBackground ? plainBackground : programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}};
-    if (layer) draws.push_back({layerProgram, Draw::kLayer});
-    if (plainFixed) {
-      draws.push_back({plainFixed, Draw::kFixedTiles});
-      draws.push_back({plainLayered, Draw::kMovingTiles});
-      draws.push_back({programs[1], Draw::kLogoTiles});
-    } else if (fixedProgram) {
-      draws.push_back({fixedProgram, Draw::kFixedTiles});
-      draws.push_back({programs[1], Draw::kMovingTiles});
-    } else {
-      draws.push_back({programs[1], Draw::kTiles});
-    }
-  } else {
-    for (ffglex::Shader* program : programs) draws.push_back({program, Draw::kQuad});
-  }
-
   for (const auto& [program, how] : draws) {
     std::vector<float> layerKey;
     if (how == Draw::kLayer) {
@@ -376,6 +399,8 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
     program->Set("physField", int(kPhysUnit));
     program->Set("revealField", int(kRevealUnit));
     program->Set("inertiaField", int(kInertiaUnit));
+    for (size_t i = 0; i < shadingUnits.size(); ++i)
+      if (shadingUnits[i]) program->Set(shadingSamplers[i], int(shadingUnits[i]));
     program->Set("maxUV", ctx.maxU, ctx.maxV);
     program->Set("fieldTexel", 1.0f / float(fieldSize_.width), 1.0f / float(fieldSize_.height));
     if (target != MainTarget::kHost) program->Set("resolution", float(ctx.scaledWidth), float(ctx.scaledHeight));
@@ -443,6 +468,39 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   AfterEffectDraw();
   if (brandFlag_) EndBrandPass();
   mainProgram_ = &shader;
+}
+
+std::vector<GLuint> FXBase::DrawShadingFields(const FrameContext& ctx,
+                                              const std::vector<ffglex::Shader*>& programs, int targetWidth,
+                                              int targetHeight) {
+  const auto reads = [&programs](const char* sampler) {
+    for (ffglex::Shader* program : programs)
+      if (program->Location(sampler) >= 0) return true;
+    return false;
+  };
+  // The studio terms only while the treatment is on: the kit's program reads them whatever it is.
+  const bool studio = reads("studioField0") && ParamValue("Studio_3D", 0.0f) > 0.001f;
+  const bool volume = reads("volumeField");
+  if (!studio && !volume) return {};
+  const GLuint mainTarget = ffglex::glstate::DrawFramebuffer();
+  GLint viewport[4];
+  ffglex::glstate::GetViewport(viewport);
+  shading_.Run(
+      quad, studio, volume, PassInputs(ctx), [this](ffglex::Shader& p) { SendKitUniforms(p); }, targetWidth,
+      targetHeight);
+  ffglex::glstate::BindDrawFramebuffer(mainTarget);
+  ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+
+  // Units 0 stand for a field that is not bound this frame.
+  std::vector<GLuint> units(4, 0);
+  std::vector<GLuint> spare;
+  for (size_t i = 0; i < std::size(kShadingUnits); ++i)
+    if (!reads(kShadingUnitSamplers[i])) spare.push_back(kShadingUnits[i]);
+  for (GLuint unit = kShadingUnitsBeyond; spare.size() < 4; ++unit) spare.push_back(unit);
+  if (studio && shading_.StudioReady())
+    for (int i = 0; i < 3; ++i) units[size_t(i)] = spare[size_t(i)];
+  if (volume && shading_.VolumeReady()) units[3] = spare[3];
+  return units;
 }
 
 const std::string& FXBase::VertexProgram() const {
@@ -543,6 +601,7 @@ void FXBase::Clean() {
   historyStage_.Release();
   preStage_.Release();
   stateStage_.Release();
+  shading_.Release();
   blitProgram_.Release();
   blitLatch_ = false;
   scaledMain_.Release();

@@ -25,6 +25,7 @@
 #include "PassDraw.h"
 #include "PhysicsStage.h"
 #include "PreStage.h"
+#include "ShadingStage.h"
 #include "SharedTargetRegistry.h"
 #include "StabiliseStage.h"
 #include "StateStage.h"
@@ -161,6 +162,10 @@ class FXBase : public ffglqs::Effect {
   // as found.
   MainTarget ChooseMainTarget(const FrameContext& ctx, const DebrisParams& debris);
   void DrawMainPass(const FrameContext& ctx, MainTarget target);
+  // Draws the shading fields that `programs` read (into their own targets; the draw framebuffer
+  // and the viewport are put back) and returns the units they are to be bound on, studio's first.
+  std::vector<GLuint> DrawShadingFields(const FrameContext& ctx, const std::vector<ffglex::Shader*>& programs,
+                                        int targetWidth, int targetHeight);
   // The n-th unit (from 0) that the frame already uses whose texture `overlay` does not read: the
   // overlay pass reads its tile mask (n 0) and its layer (n 1, unless the brand logo's unit is
   // idle) there, so no further unit of the host's is touched.
@@ -178,6 +183,8 @@ class FXBase : public ffglqs::Effect {
   bool preFlag_ = false;
   bool genericMotionReveal_ = false;
   bool genericInertia_ = false;
+  bool make3D_ = false;
+  bool volumeShading_ = false;  // the effect reads the volume shading field (vol3DField)
   HistorySettings history_;
   PreSettings pre_;
   StateSettings state_;
@@ -194,6 +201,7 @@ class FXBase : public ffglqs::Effect {
   HistoryStage historyStage_;
   PreStage preStage_;
   StateStage stateStage_;
+  ShadingStage shading_;
   TargetFactory createPassTarget_ = CreateTarget;
   ffglex::Shader blitProgram_;
   bool blitLatch_ = false;

@@ -1,5 +1,5 @@
-// Two-output render target.
-#include "TwoOutputTarget.h"
+// Multi-output render target.
+#include "MultiOutputTarget.h"
 
 #include "HostGLState.h"
 #include "RenderTarget.h"
@@ -7,16 +7,17 @@
 
 namespace fx {
 
-bool TwoOutputTarget::Initialise(GLsizei width, GLsizei height, GLenum internalFormat) {
+template <int N>
+bool MultiOutputTarget<N>::Initialise(GLsizei width, GLsizei height, GLenum internalFormat) {
   if (fbo_ != 0 || width <= 0 || height <= 0) return false;
-  glGenTextures(2, textures_);
+  glGenTextures(N, textures_);
   for (GLuint texture : textures_) {
     ffglex::ScopedSamplerActivation bind(0, texture);
     ffglex::glstate::ScopedUnpackDefaults unpack(4);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
     ffglex::SetSingleLevelParameters(GL_LINEAR);
   }
-  fbo_ = ffglex::MakeColourFramebuffer(textures_, 2);
+  fbo_ = ffglex::MakeColourFramebuffer(textures_, N);
   if (!fbo_) {
     Release();
     return false;
@@ -26,11 +27,14 @@ bool TwoOutputTarget::Initialise(GLsizei width, GLsizei height, GLenum internalF
   return true;
 }
 
-void TwoOutputTarget::Release() {
+template <int N>
+void MultiOutputTarget<N>::Release() {
   ffglex::glstate::DeleteFramebuffer(fbo_);
-  ffglex::glstate::DeleteTexture(textures_[0]);
-  ffglex::glstate::DeleteTexture(textures_[1]);
+  for (GLuint& texture : textures_) ffglex::glstate::DeleteTexture(texture);
   width_ = height_ = 0;
 }
+
+template class MultiOutputTarget<2>;
+template class MultiOutputTarget<3>;
 
 }  // namespace fx

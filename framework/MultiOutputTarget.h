@@ -1,19 +1,20 @@
-// A render target with two colour textures of one size and format on one framebuffer (outputs 0
-// and 1), so one pass writes both; same filtering and wrapping as the kit's render target.
+// A render target with N colour textures of one size and format on one framebuffer (outputs 0 to
+// N - 1), so one pass writes all of them; same filtering and wrapping as the kit's render target.
 #pragma once
 
 #include <GL/glew.h>
 
 namespace fx {
 
-class TwoOutputTarget {
+template <int N>
+class MultiOutputTarget {
  public:
-  TwoOutputTarget() = default;
-  TwoOutputTarget(const TwoOutputTarget&) = delete;
-  TwoOutputTarget& operator=(const TwoOutputTarget&) = delete;
+  MultiOutputTarget() = default;
+  MultiOutputTarget(const MultiOutputTarget&) = delete;
+  MultiOutputTarget& operator=(const MultiOutputTarget&) = delete;
 
-  // Creates both textures (float data) and the framebuffer drawing into both. Fails when already
-  // initialised or when the framebuffer is incomplete (then released).
+  // Creates the textures (float data) and the framebuffer drawing into all of them. Fails when
+  // already initialised or when the framebuffer is incomplete (then released).
   bool Initialise(GLsizei width, GLsizei height, GLenum internalFormat);
   void Release();
 
@@ -25,8 +26,12 @@ class TwoOutputTarget {
 
  private:
   GLuint fbo_ = 0;
-  GLuint textures_[2] = {0, 0};
+  GLuint textures_[N] = {};
   GLsizei width_ = 0, height_ = 0;
 };
+
+// The physics pass's pair members (spring state and physField), and the studio shading field.
+using TwoOutputTarget = MultiOutputTarget<2>;
+using ThreeOutputTarget = MultiOutputTarget<3>;
 
 }  // namespace fx

@@ -12,6 +12,7 @@ extern const char overlay_tiles[];
 extern const char wrapper_main[];
 extern const char pre_main[];
 extern const char state_main[];
+extern const char shading_field[];
 }  // namespace fxsrc
 
 namespace brandsrc {
@@ -113,6 +114,12 @@ std::string AssemblePreProgram(const std::string& body) {
 
 std::string AssembleStateProgram(const std::string& body) {
   return AssembleOptionalPass(body, "FX_STATE", fxsrc::state_main);
+}
+
+std::string AssembleShadingProgram(bool studio) {
+  const std::string joined = SharedLibraryText() + fxsrc::shading_field;
+  return PassBlock("FX_SHADING") + "#define FX_SHADING_STUDIO " + (studio ? "1\n" : "0\n") + fxsrc::safety +
+         ApplyMathSafety(joined);
 }
 
 }  // namespace fx

@@ -1,6 +1,6 @@
 // Shader assembly: turns an effect's fragment body into the complete texts of the main, PRE and
-// STATE programs (renamed main, i_uv replacement, switch block, safety definitions, shared
-// library, wrapper main) and applies the math-safety rewrite. Plain text functions.
+// STATE programs and the shading fields' program (renamed main, i_uv replacement, switch block, safety
+// definitions, shared library, wrapper main) and applies the math-safety rewrite. Plain text functions.
 #pragma once
 
 #include <string>
@@ -25,5 +25,8 @@ std::string ApplyMathSafety(std::string text);
 std::string AssembleMainProgram(const std::string& body, const ShaderSwitches& switches);
 std::string AssemblePreProgram(const std::string& body);
 std::string AssembleStateProgram(const std::string& body);
+// The shading fields' program (the shared library and its own main, no effect body): the studio
+// treatment's terms, or with `studio` false the volume shading's.
+std::string AssembleShadingProgram(bool studio);
 
 }  // namespace fx

@@ -1,9 +1,9 @@
 // A ping-pong pair of render targets: a pass reads Current() and writes Other(), then Flip().
-// Works with the kit's one-output target and with TwoOutputTarget.
+// Works with the kit's one-output target and with MultiOutputTarget.
 #pragma once
 
+#include "MultiOutputTarget.h"
 #include "RenderTarget.h"
-#include "TwoOutputTarget.h"
 
 namespace fx {
 

@@ -23,6 +23,15 @@ constexpr GLuint kInertiaUnit = 13;
 // unit the frame already uses.
 constexpr GLuint kSpareUnit = 14;
 
+// The shading fields (ShadingStage.h) go on the first units here whose own texture none of the
+// frame's programs reads, then on the units from kShadingUnitsBeyond up (GL 4.1 guarantees 16 units;
+// every desktop driver has 32).
+constexpr GLuint kShadingUnits[] = {kPreUnit,      kStateUnit,    kEchoUnit,   kEchoUnit + 1,
+                                    kEchoUnit + 2, kEchoUnit + 3, kInertiaUnit};
+constexpr const char* kShadingUnitSamplers[] = {"preTex",   "stateTex", "echoTex0",    "echoTex1",
+                                                "echoTex2", "echoTex3", "inertiaField"};
+constexpr GLuint kShadingUnitsBeyond = 16;
+
 // The passes before the main pass read the input on kInputUnit and their own textures on
 // kPassUnit and the two units after it: units a default frame touches anyway, so those passes
 // touch no further unit of the host.

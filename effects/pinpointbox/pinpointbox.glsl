@@ -83,12 +83,13 @@ vec2 vor(vec2 q) {
   return d;
 }
 
-// Final compose: volume shading, Mix over the untouched input, premultiplied output.
+// Final compose: volume shading (from the framework's shading field), Mix over the untouched
+// input, premultiplied output.
 vec4 finish(vec3 col, float alpha, vec2 uv) {
   vec4 o = srcPM(uv);
   vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3(0.0);
 #if FX_VOLUME_ON
-  vec3 c = mix(orig, clamp(vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D), 0.0, 1.0), Mix);
+  vec3 c = mix(orig, clamp(vol3DField(clamp(col, 0.0, 1.0), uv, Volume_3D), 0.0, 1.0), Mix);
 #else
   vec3 c = mix(orig, clamp(col, 0.0, 1.0), Mix);  // vol3D leaves col as it is at amount 0
 #endif

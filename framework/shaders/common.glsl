@@ -234,9 +234,10 @@ StudioGeometry studioGeometry(vec2 uv) {
 }
 
 // Light volume shading of a straight colour, normalised so that a flat area keeps its colour;
-// applied only on and around the subject.
-vec3 vol3D(vec3 col, vec2 uv, float amt) {
-  if (amt <= 0.001) return col;
+// applied only on and around the subject. Its terms at uv do not depend on the colour or the
+// amount: vol3D = col + amt x (col x A + B) with (A, B) = vol3DTerms(uv). The framework works them
+// out once per field texel into a shading field, which the main program reads (vol3DField).
+vec2 vol3DTerms(vec2 uv) {
   StudioGeometry s = studioGeometry(uv);
   vec3 N = normalize(vec3(-(s.gB * 7.0 + s.gM * 1.2 + s.gL * 1.8), 1.0));
   vec3 Ld = normalize(vec3(-0.45, 0.55, 0.7));
@@ -247,9 +248,25 @@ vec3 vol3D(vec3 col, vec2 uv, float amt) {
   float rim = pow(1.0 - clamp(N.z, 0.0, 1.0), 1.6);
   float spc = max(pow(clamp(dot(N, H), 0.0, 1.0), 40.0) - flatS, 0.0);
   float ao = s.F.b > 0.98 ? 1.0 : smoothstep(0.0, 0.6, s.F.b) * 0.45 + 0.55;
-  vec3 lit = col * dif * ao + (col * 0.6 + 0.4) * rim * 0.7 + spc * 0.55;
-  return mix(col, lit, amt * smoothstep(0.02, 0.25, s.F.r + s.F.g * 0.5));
+  // lit = col x (dif x ao + 0.42 rim) + 0.28 rim + 0.55 spc, mixed in by amt x w.
+  float w = smoothstep(0.02, 0.25, s.F.r + s.F.g * 0.5);
+  return w * vec2(dif * ao + 0.42 * rim - 1.0, 0.28 * rim + 0.55 * spc);
 }
+
+vec3 vol3DApply(vec3 col, float amt, vec2 terms) {
+  if (amt <= 0.001) return col;
+  return col + amt * (col * terms.x + terms.y);
+}
+
+vec3 vol3D(vec3 col, vec2 uv, float amt) {
+  if (amt <= 0.001) return col;
+  return vol3DApply(col, amt, vol3DTerms(uv));
+}
+
+uniform sampler2D volumeField;  // vol3DTerms per field texel (r, g)
+
+// vol3D from the shading field.
+vec3 vol3DField(vec3 col, vec2 uv, float amt) { return vol3DApply(col, amt, texture(volumeField, uv).rg); }
 
 vec4 vol3DPM(vec4 pm, vec2 uv, float amt) {
   vec3 straight = pm.a > 1e-4 ? pm.rgb / pm.a : vec3(0.0);

@@ -1,10 +1,18 @@
 // Shared library, after the P-space physics: studio 3D treatment of a finished premultiplied
 // output. The wide blur of the mask field is a rounded body lit by a key, a rim and a fill light,
-// with a glossy tube along the outline and a drop shadow.
+// with a glossy tube along the outline and a drop shadow. What depends only on the fields (the
+// lights, the tube's shape, the shadow) is worked out by studioTerms; studioApply lights a colour
+// with them. The framework works the terms out once per field texel into three shading fields
+// (studioEncode), which the main program reads (studioFieldAt) instead of working them out at
+// every pixel.
 
-// A glossy tube lying along the level line cb of the wide blur, lumpy with animated noise.
-vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, float inset,
-              float lumpy) {
+uniform sampler2D studioField0;  // light (key x occlusion, fill x occlusion, occlusion, highlight)
+uniform sampler2D studioField1;  // tube shape (diffuse, specular, fresnel, coverage)
+uniform sampler2D studioField2;  // inward offset xy, drop shadow, rim light
+
+// The shape of a glossy tube lying along the level line of the wide blur at 0.5 + inset x 0.2,
+// lumpy with animated noise: (diffuse, specular, fresnel, coverage), all 0 off the tube.
+vec4 rimTubeShape(vec2 uv, float width, float gloss, float inset, float lumpy) {
   if (width <= 0.001) return vec4(0.0);
   float hw = 0.05 + 0.14 * width;
   float cb = 0.5 + inset * 0.2;
@@ -24,20 +32,34 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
   float df = max(dot(N, Ld), 0.0);
   float sp = pow(max(dot(reflect(-Ld, N), vec3(0.0, 0.0, 1.0)), 0.0), 20.0 + 60.0 * gloss);
   float fr = (1.0 - N.z) * (1.0 - N.z);
-  vec3 col = mix(c0, c1, df) * (0.45 + 0.7 * df) + hi * sp * (0.4 + gloss) + c1 * fr * 0.35;
-  float al = smoothstep(0.0, 0.15, w);
-  return vec4(col * al, al);
+  return vec4(df, sp, fr, smoothstep(0.0, 0.15, w));
 }
 
-// Full studio treatment: dome relief, three lights, clear coat, tone mapping, the outline tube
-// in the effect's own colour and a drop shadow below and to the right of the subject.
-vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
+// The tube of shape `shape` (rimTubeShape) in the colours c0 (shade) and c1 (lit), highlight hi.
+vec4 rimTubeColour(vec4 shape, vec3 c0, vec3 c1, vec3 hi, float gloss) {
+  float df = shape.x;
+  vec3 col = mix(c0, c1, df) * (0.45 + 0.7 * df) + hi * shape.y * (0.4 + gloss) + c1 * shape.z * 0.35;
+  return vec4(col * shape.w, shape.w);
+}
+
+vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, float inset,
+              float lumpy) {
+  return rimTubeColour(rimTubeShape(uv, width, gloss, inset, lumpy), c0, c1, hi, gloss);
+}
+
+// The studio treatment's amounts (relief, edge, shadow) for a Studio_3D value.
+vec3 studioAmounts(float studio) { return vec3(0.9, 0.6, 0.7) * studio; }
+
+// The terms of the studio treatment at uv that do not depend on the colour lit.
+struct StudioTerms {
+  vec4 light;  // key x occlusion, fill x occlusion, occlusion, white highlight
+  vec4 tube;   // rimTubeShape of the outline tube
+  vec4 extra;  // offset to the input just inside the outline (xy), drop shadow, rim light
+};
+
+StudioTerms studioTerms(vec2 uv, float relief, float edge, float shadow) {
   StudioGeometry s = studioGeometry(uv);
   vec3 N = normalize(vec3(-(s.gB * 7.5 + s.gL * 2.2) * relief, 1.0));
-
-  vec3 c = fx.a > 1e-4 ? fx.rgb / fx.a : vec3(0.0);
-  float cm = max(c.r, max(c.g, c.b));
-  vec3 hueC = cm > 1e-3 ? c / cm : vec3(1.0);
 
   // The warm key light swings with the body's motion, so highlights slide as on a turning object.
   vec2 bv = bodyVel(uv) * 1.6;
@@ -55,25 +77,63 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
   float broad = pow(max(dot(N, Hk), 0.0), 14.0);
   float ao = mix(0.55, 1.0, smoothstep(0.45, 0.92, s.F.b));  // darker in the creases
 
-  vec3 lit = c * (vec3(1.0, 0.96, 0.9) * dk + vec3(0.75, 0.85, 1.0) * df * 0.28 + 0.4) * ao +
-             vec3(1.0, 0.97, 0.92) * (coat * 0.95 + broad * 0.18) +
-             mix(vec3(0.65, 0.8, 1.0), hueC, 0.65) * fres * wrapR * 0.9;
-  lit = 1.0 - exp(-lit * 1.7);
-  lit = mix(vec3(luma(lit)), lit, 1.18);
-  vec4 r = vec4(mix(c, lit, clamp(relief * 1.1, 0.0, 1.0)) * fx.a, fx.a);
-
-  // The tube takes the effect's colour, or the input just inside the outline where the effect
-  // left the picture transparent.
+  // The tube is tinted with the input just inside the outline where the effect left the picture
+  // transparent.
   vec2 g = fieldGrad(uv, 2);
   vec2 inw = length(g) > 1e-3 ? normalize(g) * 0.015 : vec2(0.0);
-  vec4 s4 = srcPM(uv + inw);
-  vec3 inside = s4.a > 1e-3 ? s4.rgb / s4.a : vec3(0.6);
-  vec3 tint = fx.a > 0.25 ? c : inside;
-  vec4 rim = rimTube3(uv, edge, tint * 0.3, tint * 1.15 + 0.05, vec3(1.0), 0.9, 0.35, 0.55);
-  vec4 res = over(rim, r);
 
   // Soft offset shadow plus tight contact shadow, sampled up and to the left of the pixel.
   float sh = smoothstep(0.05, 0.55, field(uv - vec2(0.02, -0.032)).b) * 0.55 +
              smoothstep(0.3, 0.6, field(uv - vec2(0.004, -0.006)).b) * 0.35;
-  return over(res, vec4(0.0, 0.0, 0.0, clamp(sh * shadow, 0.0, 0.9) * (1.0 - res.a)));
+
+  StudioTerms t;
+  t.light = vec4(dk * ao, df * ao, ao, coat * 0.95 + broad * 0.18);
+  t.tube = rimTubeShape(uv, edge, 0.9, 0.35, 0.55);
+  t.extra = vec4(inw, clamp(sh * shadow, 0.0, 0.9), fres * wrapR * 0.9);
+  return t;
+}
+
+// The studio treatment of fx at uv with the terms t worked out for the same relief.
+vec4 studioApply(vec4 fx, vec2 uv, float relief, StudioTerms t) {
+  vec3 c = fx.a > 1e-4 ? fx.rgb / fx.a : vec3(0.0);
+  float cm = max(c.r, max(c.g, c.b));
+  vec3 hueC = cm > 1e-3 ? c / cm : vec3(1.0);
+
+  vec3 lit = c * (vec3(1.0, 0.96, 0.9) * t.light.x + vec3(0.75, 0.85, 1.0) * t.light.y * 0.28 + 0.4 * t.light.z) +
+             vec3(1.0, 0.97, 0.92) * t.light.w + mix(vec3(0.65, 0.8, 1.0), hueC, 0.65) * t.extra.w;
+  lit = 1.0 - exp(-lit * 1.7);
+  lit = mix(vec3(luma(lit)), lit, 1.18);
+  vec4 r = vec4(mix(c, lit, clamp(relief * 1.1, 0.0, 1.0)) * fx.a, fx.a);
+
+  vec4 s4 = srcPM(uv + t.extra.xy);
+  vec3 inside = s4.a > 1e-3 ? s4.rgb / s4.a : vec3(0.6);
+  vec3 tint = fx.a > 0.25 ? c : inside;
+  vec4 res = over(rimTubeColour(t.tube, tint * 0.3, tint * 1.15 + 0.05, vec3(1.0), 0.9), r);
+  return over(res, vec4(0.0, 0.0, 0.0, t.extra.z * (1.0 - res.a)));
+}
+
+// Full studio treatment: dome relief, three lights, clear coat, tone mapping, the outline tube
+// in the effect's own colour and a drop shadow below and to the right of the subject.
+vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
+  return studioApply(fx, uv, relief, studioTerms(uv, relief, edge, shadow));
+}
+
+// The studio terms stored in 8-bit texels (each value within 0..1; filtered 8-bit texels are the
+// cheapest reads a software rasteriser has) and read back from the shading fields at uv.
+const float kStudioHighlightScale = 1.13;  // the highlight's largest value, 0.95 + 0.18
+const float kStudioOffsetScale = 0.03;     // twice the inward offset's length
+
+void studioEncode(StudioTerms t, out vec4 light, out vec4 tube, out vec4 extra) {
+  light = vec4(t.light.xyz, t.light.w / kStudioHighlightScale);
+  tube = t.tube;
+  extra = vec4(t.extra.xy / kStudioOffsetScale + 0.5, t.extra.zw);
+}
+
+StudioTerms studioFieldAt(vec2 uv) {
+  StudioTerms t;
+  t.light = texture(studioField0, uv) * vec4(1.0, 1.0, 1.0, kStudioHighlightScale);
+  t.tube = texture(studioField1, uv);
+  vec4 extra = texture(studioField2, uv);
+  t.extra = vec4((extra.xy - 0.5) * kStudioOffsetScale, extra.zw);
+  return t;
 }

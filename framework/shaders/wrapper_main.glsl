@@ -60,9 +60,8 @@ void main() {
 #endif
   fxMainQor();
 #if FX_MAKE_3D && FX_STUDIO_ON
-  if (Studio_3D > 0.001) {
-    fragColor = make3DPM(fragColor, uv0, Studio_3D * 0.9, Studio_3D * 0.6, Studio_3D * 0.7);
-  }
+  // The terms that depend only on the fields come from the shading fields of this frame.
+  if (Studio_3D > 0.001) fragColor = studioApply(fragColor, uv0, studioAmounts(Studio_3D).x, studioFieldAt(uv0));
 #endif
 #if FX_MOTION_REVEAL
   if (Motion_Mode > 0.5 && Motion > 0.001) {

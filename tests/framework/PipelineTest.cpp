@@ -23,9 +23,9 @@ using namespace framedriver;
 // A framework effect with a chosen body; records what its hooks saw.
 class ProbeEffect : public fx::FXBase {
  public:
-  ProbeEffect(const char* body, int scopePreset, bool ownMotionControls = true) {
+  ProbeEffect(const char* body, int scopePreset, bool ownMotionControls = true, bool make3D = true) {
     if (ownMotionControls) AddParam(ParamRange::Create("Motion_Sens", 0.6f, {0.0f, 1.0f}));
-    SetupEffect(body, true, 0, scopePreset);
+    SetupEffect(body, make3D, 0, scopePreset);
   }
   void OnFieldsReady() override {
     ++fieldsReady;
@@ -221,6 +221,79 @@ TEST_F(Pipeline, ExtremeAndTinyViewportsKeepTheFieldWithinBoundsAndRender) {
     EXPECT_EQ(output.Read(), px) << c.w << "x" << c.h;  // the pass-through body drew the frame
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     e.DeInitGL();
+  }
+}
+
+// The studio treatment and the volume shading take what depends only on the fields from shading
+// fields worked out once per field texel. Against the same formulas evaluated at every pixel (an
+// effect that calls them itself), over a moving coloured subject at twice the field's resolution
+// (read between its texels), the pictures agree within a few levels.
+TEST_F(Pipeline, ShadingFieldsMatchTheFormulasEvaluatedAtEveryPixel) {
+  constexpr int kW = 960, kH = 540;
+  const struct {
+    const char* name;
+    const char* viaField;
+    const char* perPixel;
+    bool studio;
+  } cases[] = {
+      {"studio", kPassBody,
+       "void main() {\n  vec4 c = texture(inputTexture, fxUV0);\n"
+       "  fragColor = make3DPM(c, fxUV0 / maxUV, 0.9, 0.6, 0.7);\n}\n",
+       true},
+      {"volume",
+       "void main() {\n  vec4 c = texture(inputTexture, fxUV0);\n"
+       "  fragColor = vec4(vol3DField(c.rgb, fxUV0 / maxUV, 1.0), 1.0);\n}\n",
+       "void main() {\n  vec4 c = texture(inputTexture, fxUV0);\n"
+       "  fragColor = vec4(vol3D(c.rgb, fxUV0 / maxUV, 1.0), 1.0);\n}\n",
+       false},
+  };
+  // A warm disc with a striped face on a dark ground, moving right: the luma key makes it the body.
+  auto scene = [](int f) {
+    std::vector<uint8_t> px(size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const float dx = float(x - 360 - 12 * f), dy = float(y - 270);
+        const bool inside = dx * dx + dy * dy < 150.0f * 150.0f;
+        uint8_t* p = &px[(size_t(y) * kW + size_t(x)) * 4];
+        p[0] = inside ? 230 : 10;
+        p[1] = inside ? uint8_t(120 + 60 * ((x / 24 + y / 24) % 2)) : 12;
+        p[2] = inside ? 60 : 14;
+        p[3] = 255;
+      }
+    return px;
+  };
+  for (const auto& c : cases) {
+    ProbeEffect viaField(c.viaField, 1, true, c.studio);
+    ProbeEffect perPixel(c.perPixel, 1, true, false);
+    if (c.studio) viaField.Set("Studio_3D", 1.0f);
+    ASSERT_TRUE(Start(viaField, kW, kH));
+    ASSERT_TRUE(Start(perPixel, kW, kH));
+    Image input(kW, kH);
+    Image a(kW, kH), b(kW, kH);
+    for (int f = 0; f < 6; ++f) {
+      Upload(input, scene(f));
+      ASSERT_EQ(Frame(viaField, input, a, f / 60.0), ffgl::FF_SUCCESS);
+      ASSERT_EQ(Frame(perPixel, input, b, f / 60.0), ffgl::FF_SUCCESS);
+    }
+    // Mean level difference, and the share of pixels beyond 8 and 32 levels in a colour channel:
+    // highlights that peak between two field texels move by up to one of them along the outline.
+    const auto got = a.Read(), want = b.Read();
+    double sum = 0;
+    int beyond8 = 0, beyond32 = 0;
+    for (size_t i = 0; i < got.size(); i += 4) {
+      int d = 0;
+      for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(got[i + k]) - int(want[i + k])));
+      for (int k = 0; k < 4; ++k) sum += std::abs(int(got[i + k]) - int(want[i + k]));
+      beyond8 += d > 8;
+      beyond32 += d > 32;
+    }
+    const double pixels = double(kW) * kH;
+    EXPECT_LT(sum / double(got.size()), 1.0) << c.name;
+    EXPECT_LT(beyond8 / pixels, 0.03) << c.name;
+    EXPECT_LT(beyond32 / pixels, 0.01) << c.name;
+    EXPECT_NE(got, scene(5)) << c.name << ": the shading changed the picture";
+    viaField.DeInitGL();
+    perPixel.DeInitGL();
   }
 }
 

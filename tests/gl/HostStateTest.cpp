@@ -446,4 +446,21 @@ TEST_F(HostState, MultisampledHostFramebufferGetsTheSingleSampledPictureOnEveryP
   }
 }
 
+// The studio and volume shading fields are read with their own filtering on units the default frame
+// leaves alone: the host's samplers and textures there change nothing, and are put back.
+TEST_F(HostState, ShadingFieldsUnderHostSamplersAndBindingsGiveTheCleanPictureAndArePutBack) {
+  HostObjects objects;
+  // At half scale the main pass reads the fields between their texels, where filtering shows.
+  settings_ = {{"Studio_3D", 1.0f}, {"Volume_3D", 1.0f}, {"Render_Scale", 3.0f}};
+  const std::vector<uint8_t> reference = Render([] {});
+  ASSERT_FALSE(reference.empty());
+  for (const Hostile& h : HostileStates()) {
+    if (std::string(h.name).find("sampler") == std::string::npos && std::string(h.name) != "bindings")
+      continue;
+    SCOPED_TRACE(h.name);
+    const std::vector<uint8_t> got = Render([&] { h.set(objects); });
+    EXPECT_TRUE(got == reference) << "the picture depends on the host's " << h.name;
+  }
+}
+
 }  // namespace
