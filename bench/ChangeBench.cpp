@@ -7,7 +7,8 @@
 // shared machine is noisy), then five times with every caption changed in the same frame, then
 // five font switches; then the studio and the volume shading are switched on for the first time
 // each. Each change frame is reported as it is and against the frames just before it.
-// The same steady frames of a pass-through effect are timed for comparison. Figures only.
+// The same steady frames of a pass-through effect are timed for comparison. With --first-use: the
+// GL initialisation and the first switch of each optional feature. Figures only.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -52,8 +53,12 @@ class Session {
       : plugin_(path), input_(kWidth, kHeight, false), host_(kWidth, kHeight) {
     plugin_.Initialise();
     description_ = DescribePlugin(plugin_);
+    const auto start = std::chrono::steady_clock::now();
     instance_ = std::make_unique<PluginInstance>(plugin_, ffgl::FFGLViewportStruct{0, 0, kWidth, kHeight});
+    initMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
+  // Wall milliseconds of the instance's GL initialisation (INSTANTIATE_GL).
+  double InitMs() const { return initMs_; }
   ~Session() {
     instance_->Deinstantiate();
     plugin_.Deinitialise();
@@ -100,6 +105,7 @@ class Session {
   HostFramebuffer host_;
   PluginDescription description_;
   std::unique_ptr<PluginInstance> instance_;
+  double initMs_ = 0;
   int frame_ = 0;
 };
 
@@ -164,12 +170,71 @@ struct Figures {
 
 }  // namespace
 
+// First use: the GL initialisation, then each optional feature switched on for the first time in
+// the process (the frames in which its programs first draw; run with MESA_SHADER_CACHE_DISABLE=true
+// for a machine whose shader cache is empty), against the median steady frame before it.
+int FirstUse(const std::string& effect) {
+  const std::string logo = "/tmp/qor-change-bench-logo-small.jpg";
+  std::vector<uint8_t> px(256 * 256 * 4);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i % 4 == 3 ? 255 : (i * 7) % 251);
+  if (!stbi_write_jpg(logo.c_str(), 256, 256, 4, px.data(), 90))
+    std::fprintf(stderr, "could not write %s\n", logo.c_str());
+  Session fx(effect);
+  std::printf("GL initialisation: %.0f ms\n", fx.InitMs());
+  const double first = fx.Frame();
+  std::printf("first frame: %.0f ms\n", first);
+  fx.Steady(10);
+  const struct {
+    const char* name;
+    std::vector<Change> on, off;
+  } features[] = {
+      {"Studio_3D 1", {{"Studio_3D", "", 1.0f}}, {{"Studio_3D", "", 0.0f}}},
+      {"Volume_3D 1", {{"Volume_3D", "", 1.0f}}, {{"Volume_3D", "", 0.0f}}},
+      {"Insets 3, Panel_Bar 1",
+       {{"Insets", "", 3.0f}, {"Panel_Bar", "", 1.0f}},
+       {{"Insets", "", 2.0f}, {"Panel_Bar", "", 0.0f}}},
+      {"Background mask",
+       {{"Scope", "", 1.0f}, {"Mask_Source", "", 2.0f}},
+       {{"Scope", "", 0.0f}, {"Mask_Source", "", 0.0f}}},
+      {"Sand Dust debris",
+       {{"Material", "", 10.0f}, {"Debris", "", 1.0f}},
+       {{"Material", "", 0.0f}, {"Debris", "", 0.35f}}},
+      {"logo", {{"Logo", logo}}, {{"Logo", ""}}},
+  };
+  for (const auto& f : features) {
+    std::vector<double> steady;
+    for (int i = 0; i < 15; ++i) steady.push_back(fx.Frame());
+    std::sort(steady.begin(), steady.end());
+    const double median = steady[steady.size() / 2];
+    // The switch frame and the frames after it: a logo is decoded in the background first.
+    double worst = fx.Frame(f.on);
+    int worstAt = 0;
+    for (int i = 1; i < 10; ++i) {
+      const double ms = fx.Frame();
+      if (ms > worst) worst = ms, worstAt = i;
+    }
+    std::printf(
+        "%s, first time: worst of the 10 frames from the switch %.0f ms (frame %d), %.1f x the median "
+        "steady frame before it (%.1f ms)\n",
+        f.name, worst, worstAt, worst / median, median);
+    fx.Frame(f.off);
+    fx.Steady(5);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc == 3 && std::string(argv[1]) == "--first-use") {
+    auto context = GLContext::CreateHeadless();
+    return FirstUse(argv[2]);
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: qor-change-bench <effect plug-in> <pass-through plug-in>\n");
+    std::fprintf(stderr,
+                 "usage: qor-change-bench <effect plug-in> <pass-through plug-in>\n"
+                 "       qor-change-bench --first-use <effect plug-in>\n");
     return 2;
   }
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   auto context = GLContext::CreateHeadless();
   std::printf("renderer: %s, %dx%d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kWidth,
               kHeight);

@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +66,8 @@ void MeasureSize(const SizePlan& plan, LoadedPlugin& effect, LoadedPlugin& passT
   InputTexture input(w, h, false);
   HostFramebuffer host(w, h);
   TimedInstance fx(effect, w, h), pt(passThrough, w, h);
-  auto nextClipFrame = [&] { input.Upload(SyntheticClip::Frame(fx.Frames(), w, h, false)); };
+  bool matte = false;
+  auto nextClipFrame = [&] { input.Upload(SyntheticClip::Frame(fx.Frames(), w, h, matte)); };
   for (int f = 0; f < plan.warmupFrames; ++f) {
     nextClipFrame();
     fx.Render(input, host);
@@ -80,6 +82,7 @@ void MeasureSize(const SizePlan& plan, LoadedPlugin& effect, LoadedPlugin& passT
       for (const ParameterSetting& s : *applied) fx.Reset(s.index);
     for (const ParameterSetting& s : set.settings) fx.Set(s);
     applied = &set.settings;
+    matte = set.matte;
     for (int f = 0; f < kSetWarmupFrames; ++f) {
       nextClipFrame();
       fx.Render(input, host);
@@ -174,8 +177,10 @@ void PrintStages(const std::string& benchmark, const std::string& plugin, const 
   }
 }
 
-// quick: only 1920x1080 with the defaults, for a figure between two changes.
-int Run(const std::string& effectPath, const std::string& passThroughPath, bool quick) {
+// quick: only 1920x1080, for a figure between two changes; `chosen`: the indices in
+// kParameterSets of the sets to run besides the defaults (empty: with quick none, else all).
+int Run(const std::string& effectPath, const std::string& passThroughPath, bool quick,
+        const std::vector<int>& chosen) {
   auto context = GLContext::CreateHeadless();
   std::printf("renderer: %s, %ld CPUs\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               sysconf(_SC_NPROCESSORS_ONLN));
@@ -185,7 +190,11 @@ int Run(const std::string& effectPath, const std::string& passThroughPath, bool 
   std::printf("plug-in %s against a one-pass copy and %s\n", effect.Name().c_str(),
               passThrough.Name().c_str());
   std::vector<ChosenSet> sets = ChooseParameterSets(effect);
-  if (quick) sets.resize(1);
+  for (size_t k = 1; k < sets.size(); ++k) {
+    const bool wanted =
+        chosen.empty() ? !quick : std::find(chosen.begin(), chosen.end(), int(k)) != chosen.end();
+    if (!wanted && sets[k].skipped.empty()) sets[k].skipped = "not chosen";
+  }
   std::printf("parameter sets:\n");
   for (const ChosenSet& s : sets)
     std::printf("  %-16s %s\n", s.label.c_str(), s.skipped.empty() ? "" : ("skipped: " + s.skipped).c_str());
@@ -211,12 +220,27 @@ int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "--stages") == 0) {
       return RenderStageFrames(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     }
-    const bool quick = argc == 4 && std::strcmp(argv[1], "--quick") == 0;
-    if (argc != 3 && !quick) {
-      std::fprintf(stderr, "usage: qor-frame-bench [--quick] <effect plug-in> <pass-through plug-in>\n");
+    bool quick = false;
+    std::vector<int> chosen;
+    int arg = 1;
+    for (; arg + 2 < argc; ++arg) {
+      if (std::strcmp(argv[arg], "--quick") == 0) {
+        quick = true;
+      } else if (std::strcmp(argv[arg], "--sets") == 0 && arg + 3 < argc) {
+        for (const char* p = argv[++arg]; *p; ++p)
+          if (p == argv[arg] || p[-1] == ',') chosen.push_back(std::atoi(p));
+      } else {
+        break;
+      }
+    }
+    if (argc - arg != 2) {
+      std::fprintf(
+          stderr,
+          "usage: qor-frame-bench [--quick] [--sets N,...] <effect plug-in> <pass-through plug-in>\n"
+          "  --quick: 1920x1080 only; --sets: these parameter sets besides the defaults (by index)\n");
       return 2;
     }
-    return Run(argv[argc - 2], argv[argc - 1], quick);
+    return Run(argv[arg], argv[arg + 1], quick, chosen);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qor-frame-bench: %s\n", e.what());
     return 1;

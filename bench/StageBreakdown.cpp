@@ -98,10 +98,10 @@ int RenderStageFrames(const std::string& plugin, int width, int height, int setI
   HostFramebuffer host(width, height);
   {
     TimedInstance instance(effect, width, height);
-    const std::string assignment = kParameterSets[setIndex];
-    if (!assignment.empty()) instance.Set(ParseParameterSetting(effect.Description().parameters, assignment));
+    const ChosenSet set = ResolveParameterSet(effect.Description().parameters, kParameterSets[setIndex]);
+    for (const ParameterSetting& s : set.settings) instance.Set(s);
     for (int f = 0; f < kFramesPerLine * kLines; ++f) {
-      input.Upload(SyntheticClip::Frame(f, width, height, false));
+      input.Upload(SyntheticClip::Frame(f, width, height, set.matte));
       instance.Render(input, host);
     }
   }
