@@ -441,8 +441,9 @@ TEST_F(HostState, MultisampledHostFramebufferGetsTheSingleSampledPictureOnEveryP
       worst = std::max(worst, std::abs(int(multi[i]) - int(single[i])));
     // The rasteriser puts a multisampled pass's coordinates within a float step of the single-
     // sampled ones, and the GL blit filters with its own rounding: a read between the texels of
-    // the half-size picture may come out one 8-bit step apart. A lost or stale pixel is far more.
-    EXPECT_LE(worst, c.scale == 1.0f ? 0 : 1);
+    // the half-size picture, or an overlay's smoothed edge in a half-float framebuffer, may come
+    // out one 8-bit step apart. A lost or stale pixel is far more.
+    EXPECT_LE(worst, 1);
   }
 }
 
