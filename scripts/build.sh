@@ -12,8 +12,9 @@ case "${1:-linux-release}" in
     cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON >/dev/null
     cmake --build build/debug -j "$jobs" ;;
   windows)
+    # --no-warn-unused-cli: an existing build folder keeps its toolchain and would say so.
     cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DQOR_TESTS=OFF >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DQOR_TESTS=OFF --no-warn-unused-cli >/dev/null
     cmake --build build/windows -j "$jobs" ;;
   *) echo "unknown flavour: $1" >&2; exit 2 ;;
 esac
