@@ -1,12 +1,14 @@
-// Tracking benchmark: how well the call-outs stay on the walker of the synthetic clip. For each
-// walking pace and each parameter set it prints the share of frames whose head call-out centre
-// lies on the walker (and the same for the middle call-out), the first frame on him and the mean
-// distance from the head call-out to the top of his box. Prints figures and checks nothing.
+// Tracking benchmark: how well the call-outs stay on the walker of the synthetic clip, seen by a
+// fixed camera and by a handheld one under a flashing light. For each clip, walking pace and
+// parameter set it prints the share of frames whose head call-out centre lies on the walker (and
+// the same for the middle call-out), the first frame on him and the mean distance from the head
+// call-out to the top of his box. Prints figures and checks nothing.
 //
-//   qor-tracking-bench [--pace natural|fast] [--frames N] [--size WxH] [--set Name=value ...]
+//   qor-tracking-bench [--clip fixed|handheld] [--pace natural|fast] [--frames N] [--size WxH]
+//                      [--set Name=value ...]
 //
-// Without --set it measures the defaults and the static-camera settings the README recommends;
-// with --set it measures only the set given.
+// Without --set it measures the defaults, the static-camera settings the README recommends, the
+// learned background and the person model; with --set it measures only the set given.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,9 +27,12 @@ struct Named {
   std::vector<Setting> settings;
 };
 
-// The static-camera settings of the README's tips.
+// The static-camera settings of the README's tips (the motion field), the learned background as
+// the real-footage demo sets it, and the person model.
 const std::vector<Setting> kStaticCamera = {
     {"Blob_Smooth", 0.2f}, {"Motion_Decay", 0.7f}, {"Motion_Sens", 0.8f}, {"Threshold", 0.2f}};
+const std::vector<Setting> kBackground = {{"Scope", 1.0f}, {"Mask_Source", 2.0f}, {"Blob_Smooth", 0.2f}};
+const std::vector<Setting> kPersonModel = {{"Scope", 1.0f}, {"Mask_Source", 3.0f}};
 
 std::string Describe(const std::vector<Setting>& settings) {
   if (settings.empty()) return "defaults";
@@ -43,7 +48,8 @@ std::string Describe(const std::vector<Setting>& settings) {
 [[noreturn]] void Usage(const std::string& problem) {
   std::fprintf(stderr,
                "qor-tracking-bench: %s\n"
-               "usage: qor-tracking-bench [--pace natural|fast] [--frames N] [--size WxH] [--set Name=value ...]\n",
+               "usage: qor-tracking-bench [--clip fixed|handheld] [--pace natural|fast] [--frames N]\n"
+               "                          [--size WxH] [--set Name=value ...]\n",
                problem.c_str());
   std::exit(2);
 }
@@ -52,6 +58,7 @@ std::string Describe(const std::vector<Setting>& settings) {
 
 int main(int argc, char** argv) {
   std::vector<SyntheticClip::Pace> paces = {SyntheticClip::Pace::kNatural, SyntheticClip::Pace::kFast};
+  std::vector<std::string> clips = {"fixed", "handheld"};
   int frames = 240, width = 480, height = 270;
   std::vector<Setting> custom;
   for (int i = 1; i < argc; ++i) {
@@ -59,7 +66,10 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) Usage("'" + arg + "' needs a value");
     const std::string value = argv[++i];
     const std::string bad = "bad argument '" + arg + " " + value + "'";
-    if (arg == "--pace") {
+    if (arg == "--clip") {
+      if (value != "fixed" && value != "handheld") Usage(bad);
+      clips = {value};
+    } else if (arg == "--pace") {
       if (value != "natural" && value != "fast") Usage(bad);
       paces = {value == "fast" ? SyntheticClip::Pace::kFast : SyntheticClip::Pace::kNatural};
     } else if (arg == "--frames") {
@@ -79,20 +89,26 @@ int main(int argc, char** argv) {
   if (custom.empty()) {
     sets.push_back({"defaults", {}});
     sets.push_back({"static camera", kStaticCamera});
+    sets.push_back({"background", kBackground});
+    sets.push_back({"person model", kPersonModel});
   } else {
     sets.push_back({"custom", custom});
   }
   try {
     const auto context = GLContext::CreateHeadless();
     std::printf("tracking: head call-out centre on the walker, %d frames at %dx%d, 30 fps\n", frames, width, height);
-    for (const SyntheticClip::Pace pace : paces) {
-      const trackingprobe::Clip clip = trackingprobe::SyntheticWalker(width, height, frames, 30.0, pace);
-      for (const Named& set : sets) {
-        const trackingprobe::Result r = trackingprobe::Measure(clip, set.settings);
-        std::printf("  %-30s %-14s head on subject %5.1f%%  middle %5.1f%%  first on frame %3d  mean head offset %5.1f px  (%s)\n",
-                    clip.name.c_str(), set.label.c_str(), 100.0 * r.HeadShare(), 100.0 * r.MiddleShare(),
-                    r.firstHeadOn + 1, r.meanHeadDistancePx, Describe(set.settings).c_str());
-        std::fflush(stdout);
+    for (const std::string& kind : clips) {
+      for (const SyntheticClip::Pace pace : paces) {
+        const trackingprobe::Clip clip = kind == "handheld"
+                                             ? trackingprobe::HandheldWalker(width, height, frames, 30.0, pace)
+                                             : trackingprobe::SyntheticWalker(width, height, frames, 30.0, pace);
+        for (const Named& set : sets) {
+          const trackingprobe::Result r = trackingprobe::Measure(clip, set.settings);
+          std::printf("  %-30s %-14s head on subject %5.1f%%  middle %5.1f%%  first on frame %3d  mean head offset %5.1f px  (%s)\n",
+                      clip.name.c_str(), set.label.c_str(), 100.0 * r.HeadShare(), 100.0 * r.MiddleShare(),
+                      r.firstHeadOn + 1, r.meanHeadDistancePx, Describe(set.settings).c_str());
+          std::fflush(stdout);
+        }
       }
     }
   } catch (const std::exception& error) {

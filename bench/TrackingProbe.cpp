@@ -3,6 +3,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -109,6 +110,71 @@ Clip SyntheticWalker(int width, int height, int frames, double fps, SyntheticCli
     if (box.x0 >= box.x1) return FrameBox{};
     return FrameBox{float(box.x0) / width, 1.0f - float(box.y1) / height, float(box.x1) / width,
                     1.0f - float(box.y0) / height};
+  };
+  return clip;
+}
+
+namespace {
+
+// The handheld view of frame `index`: the picture of the scene is `wide` x `tall`, the view's
+// top-left corner at (x, y) in it, and the light's gain in 1/256.
+struct HandheldView {
+  int wide, tall, x, y, gain;
+};
+
+constexpr int kFlashPeriod = 25;  // frames between flashes
+constexpr int kFlashFrames = 3;   // frames a flash lasts
+constexpr int kFlashGain = 480;   // the picture's brightness during a flash, in 1/256
+
+HandheldView ViewAt(int index, int width, int height, double fps) {
+  HandheldView v;
+  v.wide = width * 7 / 5;
+  v.tall = height * 6 / 5;
+  const double t = index / fps;
+  const double pan = 0.5 + 0.5 * std::sin(2.0 * 3.14159265358979 * t / 8.0);
+  // Shake: a hash of the frame index, up to 2 % of the height either way.
+  const uint32_t h = uint32_t(index) * 2654435761u;
+  const int shake = std::max(1, height / 50);
+  v.x = int(std::lround(pan * (v.wide - width))) + int(h % uint32_t(2 * shake + 1)) - shake;
+  v.y = (v.tall - height) / 2 + int((h >> 12) % uint32_t(2 * shake + 1)) - shake;
+  v.x = std::min(std::max(v.x, 0), v.wide - width);
+  v.y = std::min(std::max(v.y, 0), v.tall - height);
+  v.gain = index % kFlashPeriod < kFlashFrames ? kFlashGain : 256;
+  return v;
+}
+
+}  // namespace
+
+Clip HandheldWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace) {
+  Clip clip;
+  clip.name =
+      std::string("handheld walker, ") + (pace == SyntheticClip::Pace::kFast ? "fast" : "natural") + " pace";
+  clip.width = width;
+  clip.height = height;
+  clip.frames = frames;
+  clip.fps = fps;
+  clip.frame = [=](int index) {
+    const HandheldView v = ViewAt(index, width, height, fps);
+    const std::vector<uint8_t> scene = SyntheticClip::Frame(index, v.wide, v.tall, false, pace);
+    std::vector<uint8_t> out(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* s = &scene[(size_t(y + v.y) * v.wide + x + v.x) * 4];
+        uint8_t* d = &out[(size_t(y) * width + x) * 4];
+        for (int c = 0; c < 3; ++c) d[c] = uint8_t(std::min(255, s[c] * v.gain / 256));
+        d[3] = 255;
+      }
+    return out;
+  };
+  clip.subject = [=](int index) {
+    const HandheldView v = ViewAt(index, width, height, fps);
+    const SyntheticClip::Box box = SyntheticClip::FigureBox(index, v.wide, v.tall, pace);
+    const int x0 = std::max(box.x0 - v.x, 0), x1 = std::min(box.x1 - v.x, width);
+    const int y0 = std::max(box.y0 - v.y, 0), y1 = std::min(box.y1 - v.y, height);
+    // In view when at least half of the figure's width is.
+    if (box.x0 >= box.x1 || 2 * (x1 - x0) < box.x1 - box.x0 || y0 >= y1) return FrameBox{};
+    return FrameBox{float(x0) / width, 1.0f - float(y1) / height, float(x1) / width,
+                    1.0f - float(y0) / height};
   };
   return clip;
 }

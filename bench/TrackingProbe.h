@@ -50,7 +50,7 @@ struct Result {
   int subjectFrames = 0;  // frames with the subject in view: the denominator of the shares
   int headOn = 0;
   int middleOn = 0;
-  int firstHeadOn = -1;  // first frame with the head call-out on the subject
+  int firstHeadOn = -1;             // first frame with the head call-out on the subject
   double meanHeadDistancePx = 0.0;  // over drawn frames with the subject in view
 
   double HeadShare() const { return subjectFrames ? double(headOn) / subjectFrames : 0.0; }
@@ -64,5 +64,11 @@ Result Measure(const Clip& clip, const std::vector<Setting>& settings);
 
 // The built-in synthetic clip at `pace`, with the walker's box from the clip itself.
 Clip SyntheticWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace);
+
+// The same walk through a handheld camera under a flashing light: the view pans back and forth
+// across a wider picture of the scene (a fifth of its width each way, 8 s a cycle), shakes by up
+// to 2 % of the frame height every frame, and a light flashes the whole picture brighter for 3
+// frames every 25. The walker's box follows the view.
+Clip HandheldWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace);
 
 }  // namespace trackingprobe

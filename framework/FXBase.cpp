@@ -84,7 +84,7 @@ void FXBase::SetupEffect(const std::string& effectCode, bool make3D, int default
   AddParam(ParamRange::Create("Edge_Smooth", 0.8f, {0.0f, 1.0f}));
   AddParam(ParamRange::Create("Inertia", 1.0f, {0.0f, 2.0f}));
   AddParam(ParamOption::Create("Scope", {"Full Frame", "Person"}, scopePreset == 2 ? 0 : 1));
-  AddParam(ParamOption::Create("Mask_Source", {"Alpha (QorAlpha)", "Luma Key", "Background"},
+  AddParam(ParamOption::Create("Mask_Source", {"Alpha (QorAlpha)", "Luma Key", "Background", "Person Model"},
                                scopePreset == 1 ? 1 : 0));
   AddParam(ParamRange::Create("Luma_Key", 0.12f, {0.0f, 1.0f}));
   AddParam(ParamOption::Create("Render_Scale", {"Auto", "Full", "75%", "50%"}, 0));
@@ -119,6 +119,8 @@ uint32_t FXBase::Init() {
       variants_.Compile(
           VertexProgram(), [this](const std::string& code) { return BuildProgramText(code); }, mainText_,
           shader);
+  // The person model is optional: without it its mask source reads the input's alpha.
+  if (ok) fields_.InitPersonModel();
   return ok ? FF_SUCCESS : FF_FAIL;
 }
 

@@ -107,7 +107,7 @@ def readme(platform, version, commit, parameters):
     for p in parameters:
         lines += textwrap.wrap(describe(p), 92, initial_indent="  %-*s  " % (width, p["name"]),
                                subsequent_indent=" " * (width + 4), break_on_hyphens=False)
-    lines += ["", "Licences of the embedded fonts and libraries are in licences/.", ""]
+    lines += ["", "Licences of the embedded fonts, the person segmentation network and the libraries", "are in licences/.", ""]
     return "\r\n".join(lines) if platform == "windows" else "\n".join(lines)
 
 

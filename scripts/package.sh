@@ -49,7 +49,7 @@ else
   # own folder is mapped to "." by CMakeLists.txt.
   flags="-ffile-prefix-map=$root=."
   common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DQOR_TESTS=OFF "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags"
-    "-DQOR_FONT_DIR=$root/.cache/fonts")
+    "-DQOR_FONT_DIR=$root/.cache/fonts" "-DQOR_MODEL_DIR=$root/.cache/selfie-segmentation")
   build() {  # the library and the host tool in one build folder; the log is shown when it fails
     if ! cmake --build "$1" -j "$(nproc)" --target Qor_PinpointBox ffgl-run >"$1/package-build.log" 2>&1; then
       cat "$1/package-build.log" >&2
@@ -66,10 +66,13 @@ else
   build "$windows"
 fi
 
-# The licences shipped beside the library: the embedded fonts' and the linked libraries'.
+# The licences shipped beside the library: the embedded fonts', the embedded network's (its
+# origin and the Apache License text) and the linked libraries'.
 licences=$work/licences
 rm -rf "$licences" && mkdir -p "$licences"
 cp "$linux/fonts-licences/"*-OFL.txt "$licences/"
+cp .cache/selfie-segmentation/ORIGIN.txt "$licences/MediaPipe-ORIGIN.txt"
+cp /usr/share/common-licenses/Apache-2.0 "$licences/MediaPipe-Apache-2.0.txt"
 cp .cache/glew-src/LICENSE.txt "$licences/GLEW-LICENSE.txt"
 sed -n '/This software is available under 2 licenses/,$p' /usr/include/stb/stb_image.h |
   grep -v '^\*/' >"$licences/stb-LICENSE.txt"

@@ -103,21 +103,27 @@ if [ ! -f "$glew_dir/src/glew.c" ]; then
   rm -rf "$tmp"
 fi
 
-# The real-footage demo clip: the PETS 2009 pedestrian view that Debian's opencv-doc ships. Only
-# the clip is kept; the package is fetched into a temporary folder and never installed.
-if [ ! -f .cache/vtest.avi ]; then
+# The real-footage demo clip (the PETS 2009 pedestrian view) and the two test pictures of people
+# for the segmentation network, all from Debian's opencv-doc. Only these files are kept; the
+# package is fetched into a temporary folder and never installed.
+opencv_data=./usr/share/doc/opencv-doc/examples/data
+if [ ! -f .cache/vtest.avi ] || [ ! -f .cache/pictures/messi5.jpg ] || [ ! -f .cache/pictures/basketball1.png ]; then
   refresh_lists
-  step "fetching the demo clip vtest.avi (from Debian's opencv-doc package, not installed) into .cache/"
+  step "fetching vtest.avi, messi5.jpg and basketball1.png (from Debian's opencv-doc package, not installed) into .cache/"
   tmp=$(download_dir)
   (cd "$tmp/files" && apt-get download -qq opencv-doc >/dev/null)
+  mkdir -p "$tmp/data" .cache/pictures
   dpkg-deb --fsys-tarfile "$tmp"/files/opencv-doc_*.deb |
-    tar -xO ./usr/share/doc/opencv-doc/examples/data/vtest.avi >.cache/vtest.avi.part
-  mv .cache/vtest.avi.part .cache/vtest.avi
+    tar -x -C "$tmp/data" "$opencv_data/vtest.avi" "$opencv_data/messi5.jpg" "$opencv_data/basketball1.png"
+  cp "$tmp/data/$opencv_data/messi5.jpg" "$tmp/data/$opencv_data/basketball1.png" .cache/pictures/
+  mv "$tmp/data/$opencv_data/vtest.avi" .cache/vtest.avi
   rm -rf "$tmp"
 fi
 
 # The embedded caption fonts (npm releases, pinned versions and checksums).
 bash scripts/fetch-fonts.sh
+# The person segmentation network (npm release, pinned version and checksum).
+bash scripts/fetch-model.sh
 
 # Earlier set-ups added a deb-src entry to the system's apt sources; nothing needs it now.
 old_src_list=/etc/apt/sources.list.d/qor-deb-src.sources

@@ -19,7 +19,7 @@ version=$(basename "$zip" | sed -E 's/^QorPinpointBox-(.*)-windows-x64\.zip$/\1/
 
 licences="licences/Anton_400Regular-OFL.txt licences/ArchivoBlack_400Regular-OFL.txt
 licences/BeVietnamPro_900Black-OFL.txt licences/BebasNeue_400Regular-OFL.txt licences/GLEW-LICENSE.txt
-licences/Oswald_400Regular-OFL.txt licences/PressStart2P_400Regular-OFL.txt
+licences/MediaPipe-Apache-2.0.txt licences/MediaPipe-ORIGIN.txt licences/Oswald_400Regular-OFL.txt licences/PressStart2P_400Regular-OFL.txt
 licences/ShareTechMono_400Regular-OFL.txt licences/VT323_400Regular-OFL.txt licences/stb-LICENSE.txt"
 expect() {  # top folder, library name
   for name in "$2" README.txt $licences; do echo "$1/$name"; done

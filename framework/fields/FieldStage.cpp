@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "HostGLState.h"
 #include "PassDraw.h"
+#include "Platform.h"
 #include "ScopedBindings.h"
 #include "TextureUnits.h"
 
@@ -25,18 +27,32 @@ float MaskModeFor(bool fullFrameScope, float maskSource) {
   const float rounded = std::trunc(maskSource + 0.5f);
   if (rounded == 1.0f) return float(kMaskLumaKey);
   if (rounded == 2.0f) return float(kMaskBackground);
+  if (rounded == 3.0f) return float(kMaskPerson);
   return float(kMaskAlpha);
 }
 
 bool FieldStage::CompileFieldPrograms(bool motionField) {
   const std::string motion = std::string("#define FX_MASK_MOTION ") + (motionField ? "1" : "0") + "\n";
-  return CompilePass(maskProgram_, fxsrc::mask_field, motion + "#define FX_MASK_BACKGROUND 0\n") &&
-         CompilePass(maskBackgroundProgram_, fxsrc::mask_field, motion + "#define FX_MASK_BACKGROUND 1\n") &&
+  return CompilePass(maskProgram_, fxsrc::mask_field,
+                     motion + "#define FX_MASK_BACKGROUND 0\n#define FX_MASK_PERSON 0\n") &&
+         CompilePass(maskBackgroundProgram_, fxsrc::mask_field,
+                     motion + "#define FX_MASK_BACKGROUND 1\n#define FX_MASK_PERSON 0\n") &&
+         CompilePass(maskPersonProgram_, fxsrc::mask_field,
+                     motion + "#define FX_MASK_BACKGROUND 0\n#define FX_MASK_PERSON 1\n") &&
          CompilePass(blurProgram_, fxsrc::field_blur, "#define FX_BLUR_AXIS 0\n");
 }
 
 bool FieldStage::CompileSmoothing() {
   return CompilePass(blurSmoothProgram_, fxsrc::field_blur, "#define FX_BLUR_AXIS 1\n");
+}
+
+void FieldStage::InitPersonModel() {
+  if (person_.Init()) return;
+  const std::string line =
+      "Qor PinpointBox: the person model could not be set up on this GL context; \"Person Model\" reads the "
+      "input's alpha as \"Alpha (QorAlpha)\" does";
+  platform::DebuggerOutput(line);
+  std::fprintf(stdout, "%s\n", line.c_str());
 }
 
 bool FieldStage::Matches(TargetSize size) const {
@@ -82,12 +98,29 @@ void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float max
   const bool background = int(s.maskMode + 0.5f) == kMaskBackground;
   if (!background) background_.ReleaseTargets();
   const bool bgReady = background && background_.Run(quad, input, maxU, maxV, size_, s.lumaKey, frameStep);
+  // The network runs a share of an inference each frame; its last finished mask is the coverage.
+  // Without the network the mode reads the alpha; before its first mask nothing is subject.
+  float maskMode = s.maskMode;
+  const bool person = int(s.maskMode + 0.5f) == kMaskPerson;
+  if (person && person_.Ready()) {
+    person_.Run(quad, input, maxU, maxV);
+  } else {
+    person_.Restart();
+    if (person) maskMode = float(kMaskAlpha);
+  }
+  const bool personReady = person && person_.HasMask();
   const bool withMotion = motion && motionField_.Ready();
   {
-    ffglex::Shader& program = bgReady ? maskBackgroundProgram_ : maskProgram_;
+    ffglex::Shader& program = bgReady       ? maskBackgroundProgram_
+                              : personReady ? maskPersonProgram_
+                                            : maskProgram_;
     ScopedSamplerActivation in(kInputUnit, input);
-    std::optional<ScopedSamplerActivation> bgSample, bgState, prevMotion;
+    std::optional<ScopedSamplerActivation> bgSample, bgState, prevMotion, personMask;
     program.Use();
+    if (personReady) {
+      personMask.emplace(kPassUnit, person_.MaskTexture());
+      program.Set("personMask", int(kPassUnit));
+    }
     if (bgReady) {
       bgSample.emplace(kPassUnit, background_.SampleTexture());
       bgState.emplace(kPassUnit + 1, background_.StateTexture());
@@ -97,7 +130,7 @@ void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float max
     program.Set("inputTexture", int(kInputUnit));
     program.Set("maxUV", maxU, maxV);
     program.Set("fieldTexel", texelX, texelY);
-    program.Set("maskMode", s.maskMode);
+    program.Set("maskMode", maskMode);
     program.Set("lumaKey", s.lumaKey);
     if (withMotion) {
       prevMotion.emplace(kPassUnit + 2, motionField_.Current().GetTextureID());
@@ -148,6 +181,8 @@ void FieldStage::ReleaseTargets() {
 void FieldStage::Release() {
   maskProgram_.Release();
   maskBackgroundProgram_.Release();
+  maskPersonProgram_.Release();
+  person_.Release();
   blurProgram_.Release();
   blurSmoothProgram_.Release();
   background_.Release();

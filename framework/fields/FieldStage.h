@@ -1,11 +1,12 @@
 // Mask and motion fields at field resolution (the field size of FrameGeometry): the mask pass (in
-// the "Background" mode after the learned background model), the two separable blur passes (the
-// vertical one with the temporal smoothing) into the published maskField pair, and the motion
-// field pair.
+// the "Background" mode after the learned background model, in the "Person Model" mode after a
+// share of the segmentation network), the two separable blur passes (the vertical one with the
+// temporal smoothing) into the published maskField pair, and the motion field pair.
 #pragma once
 
 #include "BackgroundModel.h"
 #include "FrameGeometry.h"
+#include "PersonNetwork.h"
 #include "RenderTarget.h"
 #include "ScreenQuad.h"
 #include "Shader.h"
@@ -18,9 +19,11 @@ constexpr int kMaskAlpha = 0;
 constexpr int kMaskLumaKey = 1;
 constexpr int kMaskFullFrame = 2;
 constexpr int kMaskBackground = 3;
+constexpr int kMaskPerson = 4;
 
 // The mask mode: "Full Frame" scope gives full frame; else the `Mask_Source` option: "Alpha
-// (QorAlpha)" (0), "Luma Key" (1), "Background" (2); any other value reads the alpha.
+// (QorAlpha)" (0), "Luma Key" (1), "Background" (2), "Person Model" (3); any other value reads
+// the alpha.
 float MaskModeFor(bool fullFrameScope, float maskSource);
 
 struct MaskSettings {
@@ -40,6 +43,10 @@ class FieldStage {
   // smoothing separately, so the framework compiles its passes in its fixed order.
   bool CompileFieldPrograms(bool motionField);
   bool CompileSmoothing();
+  // The person segmentation network (GL initialisation). Failure leaves it off with a log line:
+  // its mask mode then reads the input's alpha.
+  void InitPersonModel();
+  bool PersonModelReady() const { return person_.Ready(); }
   // (Re)creates the work targets and pairs at this size; the motion pair only with the flag.
   bool Allocate(TargetSize size, bool motionField);
   bool Matches(TargetSize size) const;
@@ -58,12 +65,13 @@ class FieldStage {
  private:
   void ReleaseTargets();
 
-  ffglex::Shader maskProgram_, maskBackgroundProgram_, blurProgram_, blurSmoothProgram_;
+  ffglex::Shader maskProgram_, maskBackgroundProgram_, maskPersonProgram_, blurProgram_, blurSmoothProgram_;
   ffglex::RenderTarget raw_, scratch_;
   TargetPair maskField_, motionField_;
   GLuint maskMotionFbo_[2] = {0, 0};      // work target + each side of the motion pair
   GLuint maskMotionTexture_[2] = {0, 0};  // that side's texture
   BackgroundModel background_;
+  seg::PersonNetwork person_;
   TargetSize size_;
   int maskWarm_ = 0;
   int motionWarm_ = 0;

@@ -3,8 +3,10 @@
 // field texel, output (coverage, 0, 0, luminance x alpha). With FX_MASK_MOTION 1 the same pass
 // writes the motion field (location 1) from the same four input samples: r decaying, spreading
 // motion history, g raw motion of this frame, b luminance kept for the next frame's comparison.
-// FX_MASK_BACKGROUND 1 is the learned background mode once its model ran this frame. Both are
-// constants of the program: a software rasteriser pays for both sides of a uniform branch.
+// FX_MASK_BACKGROUND 1 is the learned background mode once its model ran this frame;
+// FX_MASK_PERSON 1 the person model's mode once the network finished a mask (its coverage is that
+// mask, 256 x 144 with the top row first, sampled at the four taps). These are constants of the
+// program: a software rasteriser pays for both sides of a uniform branch.
 in vec2 uv;
 layout(location = 0) out vec4 fragColor;
 #if FX_MASK_MOTION == 1
@@ -19,9 +21,12 @@ uniform sampler2D inputTexture;
 uniform sampler2D bgSample;  // (colour, subject) of the background model
 uniform sampler2D bgState;   // the model's state texel
 #endif
+#if FX_MASK_PERSON == 1
+uniform sampler2D personMask;
+#endif
 uniform vec2 maxUV;
 uniform vec2 fieldTexel;
-uniform float maskMode;  // 0 alpha, 1 luma key, 2 full frame, 3 learned background
+uniform float maskMode;  // 0 alpha, 1 luma key, 2 full frame, 3 learned background, 4 person model
 uniform float lumaKey;
 
 #include "luma.glsl"
@@ -37,15 +42,20 @@ void main() {
   float motionLuma = 0.0;
   for (int k = 0; k < 4; ++k) {
     vec2 s = vec2((k & 1) == 0 ? -1.0 : 1.0, (k & 2) == 0 ? -1.0 : 1.0);
-    vec4 c = texture(inputTexture, clamp(uv + s * o, 0.0, 1.0) * maxUV);
+    vec2 q = clamp(uv + s * o, 0.0, 1.0);
+    vec4 c = texture(inputTexture, q * maxUV);
     motionLuma += luma(c.rgb);
 #if FX_MASK_BACKGROUND == 0
     float y = luma(c.a > 1e-4 ? c.rgb / c.a : vec3(0.0));
     float m = c.a;
-    // Without a background model this frame nothing is subject.
+#if FX_MASK_PERSON == 1
+    m = texture(personMask, vec2(q.x, 1.0 - q.y)).r;
+#else
+    // Without a background model this frame, or a finished person mask, nothing is subject.
     if (mode == 2) m = 1.0;
     else if (mode == 1) m = smoothstep(lumaKey - 0.04, lumaKey + 0.04, y) * step(1e-4, c.a);
-    else if (mode == 3) m = 0.0;
+    else if (mode >= 3) m = 0.0;
+#endif
     coverage += m;
     lumAlpha += y * c.a;
 #endif

@@ -131,9 +131,11 @@ TEST(MaskMode, ScopeAndSourceOptions) {
     int want;
   } cases[] = {{false, 0.0f, fx::kMaskAlpha},      {false, 1.0f, fx::kMaskLumaKey},
                {false, 2.0f, fx::kMaskBackground}, {false, 1.6f, fx::kMaskBackground},
-               {false, 1.4f, fx::kMaskLumaKey},    {false, 3.0f, fx::kMaskAlpha},
+               {false, 1.4f, fx::kMaskLumaKey},    {false, 3.0f, fx::kMaskPerson},
+               {false, 2.6f, fx::kMaskPerson},     {false, 4.0f, fx::kMaskAlpha},
                {false, -1.0f, fx::kMaskAlpha},     {false, nan, fx::kMaskAlpha},
-               {true, 2.0f, fx::kMaskFullFrame},   {true, 0.0f, fx::kMaskFullFrame}};
+               {true, 2.0f, fx::kMaskFullFrame},   {true, 3.0f, fx::kMaskFullFrame},
+               {true, 0.0f, fx::kMaskFullFrame}};
   for (const auto& c : cases)
     EXPECT_EQ(fx::MaskModeFor(c.fullFrame, c.source), float(c.want)) << c.fullFrame << " " << c.source;
 }
