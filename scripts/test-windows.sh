@@ -28,13 +28,17 @@ echo "ok: Wine render wrote $n frames"
 
 # The same synthetic clip through the .so and through the DLL: Wine's GL is the same Mesa, so the
 # frames must agree within rounding. The plug-in clock follows the host time and the time caption
-# is replaced, so nothing depends on the wall clock.
-clip=(--size 320x180 --frames 12 --fps 30 --set "Top_Right=CAMERA|LIVE")
-FX_DEMO_CLOCK=1 "$linux/ffgl-run" render "$linux/Qor_PinpointBox.so" "${clip[@]}" \
-  --out "$out/clip-linux" >/dev/null
-FX_DEMO_CLOCK=1 run_wine "$win/ffgl-run.exe" render "$win/Qor_PinpointBox.dll" "${clip[@]}" \
-  --out "$out/clip-windows" >/dev/null
-python3 - "$out/clip-linux" "$out/clip-windows" <<'PY'
+# is replaced, so nothing depends on the wall clock. Then the walker with the person model's mask:
+# the call-outs follow that mask, so the frames agree only when the network does.
+compare_clip() {  # name, settings...
+  local name=$1
+  shift
+  local clip=(--size 320x180 --frames 12 --fps 30 --set "Top_Right=CAMERA|LIVE" "$@")
+  FX_DEMO_CLOCK=1 "$linux/ffgl-run" render "$linux/Qor_PinpointBox.so" "${clip[@]}" \
+    --out "$out/$name-linux" >/dev/null
+  FX_DEMO_CLOCK=1 run_wine "$win/ffgl-run.exe" render "$win/Qor_PinpointBox.dll" "${clip[@]}" \
+    --out "$out/$name-windows" >/dev/null
+  python3 - "$out/$name-linux" "$out/$name-windows" <<'PY'
 import os, subprocess, sys
 def rgba(path):
     return subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"],
@@ -51,6 +55,10 @@ for name in names:
 # Tolerance: mean difference under 1 level of 255, under 1% of the values off by more than 24.
 if not names or worst_mean >= 1.0 or worst_share >= 0.01:
     sys.exit(f"FAIL: Linux and Windows frames differ (worst mean {worst_mean:.3f}, worst share {worst_share:.4f})")
-print(f"ok: {len(names)} frames agree on Linux and Windows (worst mean {worst_mean:.3f}, worst share {worst_share:.4f})")
+print(f"ok: {sys.argv[1].rsplit('/', 1)[-1].rsplit('-', 1)[0]}: {len(names)} frames agree on Linux and Windows "
+      f"(worst mean {worst_mean:.3f}, worst share {worst_share:.4f})")
 PY
+}
+compare_clip clip
+compare_clip person-model --set Scope=Person --set "Mask_Source=Person Model" --set Blob_Smooth=0.2
 bash scripts/check-exports.sh "$win/Qor_PinpointBox.dll"

@@ -1,8 +1,8 @@
 // Host GL state through plugMain: whatever the host leaves set when it calls the plug-in, the
 // picture is the one a host with default state gets, and every piece of that state is exactly as
-// the host left it when the call returns; with the defaults and with debris, whose passes blend
-// each draw buffer their own way. A multisampled host framebuffer gets the single-sampled picture
-// on every path of the frame.
+// the host left it when the call returns; with the defaults, with debris, whose passes blend
+// each draw buffer their own way, and with the person model's network passes. A multisampled host
+// framebuffer gets the single-sampled picture on every path of the frame.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -458,6 +458,22 @@ TEST_F(HostState, ShadingFieldsUnderHostSamplersAndBindingsGiveTheCleanPictureAn
   for (const Hostile& h : HostileStates()) {
     if (std::string(h.name).find("sampler") == std::string::npos && std::string(h.name) != "bindings")
       continue;
+    SCOPED_TRACE(h.name);
+    const std::vector<uint8_t> got = Render([&] { h.set(objects); });
+    EXPECT_TRUE(got == reference) << "the picture depends on the host's " << h.name;
+  }
+}
+
+TEST_F(HostState, PersonModelUnderEveryNonDefaultHostStateGivesTheCleanPictureAndIsPutBack) {
+  HostObjects objects;
+  // The opaque walker: the alpha mask is the whole picture, the person model's only him.
+  settings_ = {{"Scope", 1.0f}};
+  const std::vector<uint8_t> alpha = Render([] {});
+  settings_.push_back({"Mask_Source", 3.0f});  // "Person Model"
+  const std::vector<uint8_t> reference = Render([] {});
+  ASSERT_FALSE(reference.empty());
+  EXPECT_FALSE(reference == alpha) << "the person model changed nothing";
+  for (const Hostile& h : HostileStates()) {
     SCOPED_TRACE(h.name);
     const std::vector<uint8_t> got = Render([&] { h.set(objects); });
     EXPECT_TRUE(got == reference) << "the picture depends on the host's " << h.name;
