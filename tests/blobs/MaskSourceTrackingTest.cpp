@@ -71,7 +71,7 @@ TEST(MaskSourceTracking, TheHeadBoxLiesOnTheWalker) {
     ASSERT_EQ(e.InitGL(vp), ffgl::FF_SUCCESS);
     Image input(kW, kH);
     Image output(kW, kH);
-      constexpr int kFrames = 150, kJudgedFrom = 30;  // 30 frames per second
+    constexpr int kFrames = 150, kJudgedFrom = 30;  // 30 frames per second
     int judged = 0, onSubject = 0;
     for (int f = 0; f < kFrames; ++f) {
       const auto pixels = Flipped(SyntheticClip::Frame(f, kW, kH, false, c.pace));

@@ -1,9 +1,8 @@
 // The "Person Model" mask source on the real GL context, driven in-process: nothing is subject
 // until the network's first inference is finished (spread over three frames), then the mask field
 // covers the synthetic walker and little else, on a still frame and while he walks.
-#include <gtest/gtest.h>
-
 #include <GL/glew.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,8 +81,8 @@ TEST(PersonMask, TheWalkerIsMaskedOnceTheFirstInferenceIsDone) {
     lowest = std::min(lowest, iou);
     ++judged;
   }
-  std::printf("walker: intersection over union still %.3f; walking mean %.3f, lowest %.3f\n", still, sum / judged,
-              lowest);
+  std::printf("walker: intersection over union still %.3f; walking mean %.3f, lowest %.3f\n", still,
+              sum / judged, lowest);
   EXPECT_GE(still, 0.7);
   EXPECT_GE(sum / judged, 0.4);
   EXPECT_GE(lowest, 0.2);
