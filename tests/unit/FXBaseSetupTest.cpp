@@ -53,7 +53,7 @@ TEST(FXBaseSetup, EffectWithoutParametersGetsGenericMotionControls) {
   EXPECT_EQ(e.GetParam("Render_Scale")->GetOptions(),
             (std::vector<std::string>{"Auto", "Full", "75%", "50%"}));
   EXPECT_EQ(e.GetParam("Mask_Source")->GetOptions(),
-            (std::vector<std::string>{"Alpha (QorAlpha)", "Luma Key", "Background"}));
+            (std::vector<std::string>{"Alpha (QorAlpha)", "Luma Key", "Background", "Person Model"}));
 }
 
 TEST(FXBaseSetup, OwnMotionSensSuppressesGenericControls) {

@@ -67,7 +67,9 @@ TEST(PersonMask, TheWalkerIsMaskedOnceTheFirstInferenceIsDone) {
   for (int f = 0; f < 12; ++f) {
     ASSERT_EQ(Frame(e, input, output, f / 60.0), ffgl::FF_SUCCESS);
     const auto r = e.Coverage();
-    if (f < fx::seg::PersonNetwork::kShares - 1) ASSERT_EQ(*std::max_element(r.begin(), r.end()), 0.0f) << f;
+    if (f < fx::seg::PersonNetwork::kShares - 1) {
+      ASSERT_EQ(*std::max_element(r.begin(), r.end()), 0.0f) << f;
+    }
   }
   const double still = MaskIoU(e.Coverage(), matte);
   // Walking on from there at 60 frames per second: the mask is two to four frames old.
