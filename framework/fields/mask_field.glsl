@@ -49,7 +49,7 @@ void main() {
     float y = luma(c.a > 1e-4 ? c.rgb / c.a : vec3(0.0));
     float m = c.a;
 #if FX_MASK_PERSON == 1
-    m = texture(personMask, vec2(q.x, 1.0 - q.y)).r;
+    m = fxSampleR(personMask, vec2(q.x, 1.0 - q.y));
 #else
     // Without a background model this frame, or a finished person mask, nothing is subject.
     if (mode == 2) m = 1.0;
