@@ -1,83 +1,81 @@
-// BackgroundLoader: the queue, the on-demand worker, its idle exit and the join by the last user.
+// BackgroundLoader: a lock-free queue, a worker started on demand that ends when it runs dry.
 #include "BackgroundLoader.h"
 
-#include "Platform.h"
-
 #include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "Platform.h"
 
 namespace brand {
 
 BackgroundLoader& BackgroundLoader::Instance() {
-  // Never destroyed: a static destructor must not meet a live thread (nor join one under the
-  // Windows loader lock); the last user's Release or the idle exit ends the thread instead.
+  // Never destroyed: a worker may still be running a job while static objects are destroyed.
   static BackgroundLoader* loader = new BackgroundLoader;
   return *loader;
 }
 
-void BackgroundLoader::Retain() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  ++users_;
-}
+void BackgroundLoader::Retain() { ++users_; }
 
 void BackgroundLoader::Release() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (users_ > 0 && --users_ == 0) StopAndJoin(lock);
-}
-
-void BackgroundLoader::StopAndJoin(std::unique_lock<std::mutex>& lock) {
-  std::deque<Job> dropped;
-  dropped.swap(jobs_);
-  stop_ = true;
-  wake_.notify_all();
-  std::thread worker = std::move(worker_);
-  lock.unlock();
-  if (worker.joinable()) worker.join();
-  for (Job& job : dropped) job(true);
-  lock.lock();
-  stop_ = false;
-  idle_.notify_all();
+  int users = users_.load();
+  while (users > 0 && !users_.compare_exchange_weak(users, users - 1)) {
+  }
+  if (users == 1) ++letGo_;
 }
 
 void BackgroundLoader::Post(Job job) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  jobs_.push_back(std::move(job));
-  if (!workerAlive_) {
-    // A worker that exited when idle is joined before its successor starts.
-    if (worker_.joinable()) worker_.join();
-    workerAlive_ = true;
-    worker_ = std::thread([this] { Run(); });
+  auto* posted = new Posted{std::move(job), letGo_.load(), posted_.load()};
+  ++pending_;
+  while (!posted_.compare_exchange_weak(posted->next, posted)) {
   }
-  wake_.notify_one();
+  if (workerAlive_.exchange(true)) return;
+  platform::KeepThisModuleLoaded();
+  try {
+    std::thread([this] { Run(); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had now: the jobs wait for the next Post to try again.
+    workerAlive_ = false;
+  }
 }
 
-void BackgroundLoader::Drain() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  idle_.wait(lock, [this] { return jobs_.empty() && !running_; });
+void BackgroundLoader::Drain() const {
+  while (pending_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-bool BackgroundLoader::WorkerAlive() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return workerAlive_;
-}
+bool BackgroundLoader::WorkerAlive() const { return workerAlive_; }
 
 void BackgroundLoader::Run() {
   // Decoding must not take the cores the host renders with.
   platform::LowerThisThreadPriority();
-  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    const bool woke = wake_.wait_for(lock, std::chrono::milliseconds(kIdleExitMillis),
-                                     [this] { return stop_ || !jobs_.empty(); });
-    if (stop_ || !woke) break;
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
-    running_ = true;
-    lock.unlock();
-    job(false);
-    lock.lock();
-    running_ = false;
-    if (jobs_.empty()) idle_.notify_all();
+    Posted* taken = posted_.exchange(nullptr);
+    if (taken == nullptr) {
+      workerAlive_ = false;
+      // A job posted between the exchange and the store above saw a live worker and started
+      // none: carry on when it is there and no new worker took it.
+      if (posted_.load() == nullptr || workerAlive_.exchange(true)) return;
+      continue;
+    }
+    Posted* oldest = nullptr;
+    while (taken != nullptr) {
+      Posted* next = taken->next;
+      taken->next = oldest;
+      oldest = taken;
+      taken = next;
+    }
+    while (oldest != nullptr) {
+      Posted* next = oldest->next;
+      try {
+        oldest->job(oldest->letGo != letGo_);
+      } catch (...) {
+        // Out of memory in a decode: the job is given up; an exception must not end the host.
+      }
+      delete oldest;
+      --pending_;
+      oldest = next;
+    }
   }
-  workerAlive_ = false;
 }
 
 }  // namespace brand

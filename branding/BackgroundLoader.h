@@ -1,25 +1,28 @@
 // BackgroundLoader: one small process-wide worker thread that reads and decodes files (logos,
-// fonts from disk) off the host's rendering thread. The thread is started on demand by Post,
-// exits by itself after a second without work, and is stopped and joined when its last user
-// (a Branded instance, in its GL clean-up or destruction) lets go, so it never outlives the
-// library and is never joined from a static destructor.
-//   --- Retain() once per user before its first Post; Release() when done (joins when last)
+// fonts from disk) off the host's rendering thread, at the lowest thread priority. No host call
+// ever waits for it: posting takes no lock the worker holds (a worker at the lowest priority that
+// is preempted while holding a lock can keep it for seconds on busy cores), the worker is started
+// on demand and ends by itself as soon as it finds no work, and nothing joins it. When the last
+// user lets go, jobs still queued run as cancelled; a job already running finishes and its owner
+// drops the result. The module holding the code stays loaded while the process lives once a
+// worker has started, so a job that outlives every instance never runs unmapped code.
+//   --- Retain() once per user before its first Post; Release() when done (never waits)
 //   --- Post(job) from any thread; jobs run one at a time in posting order
-//   --- Drain() waits until every posted job has run (tests and benchmarks)
+//   --- Drain() waits until every posted job has run (tests and benchmarks only)
+// A job touches only what it owns or shares with its owner through a shared pointer, and state
+// that lives until the process ends: it may still run while static objects are destroyed.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace brand {
 
 class BackgroundLoader {
  public:
-  // A job runs on the worker; `cancelled` is true when it is dropped unrun (the last user let go
-  // first), so that it can give up its claim, e.g. a pending cache entry.
+  // A job runs on the worker; `cancelled` is true when the last user let go after it was posted
+  // and before it started, so that it gives up its claim (e.g. a pending cache entry) instead of
+  // doing the work.
   using Job = std::function<void(bool cancelled)>;
 
   static BackgroundLoader& Instance();
@@ -27,26 +30,25 @@ class BackgroundLoader {
   void Retain();
   void Release();
   void Post(Job job);
-  void Drain();
+  void Drain() const;
 
-  // True while the worker thread exists (running or idle, not yet exited).
+  // True while a worker thread runs (it ends once the queue is empty).
   bool WorkerAlive() const;
 
  private:
+  struct Posted {
+    Job job;
+    unsigned letGo;  // how often the last user had let go when it was posted
+    Posted* next;
+  };
+
   void Run();
-  void StopAndJoin(std::unique_lock<std::mutex>& lock);
 
-  static constexpr int kIdleExitMillis = 1000;
-
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::deque<Job> jobs_;
-  std::thread worker_;
-  bool workerAlive_ = false;
-  bool running_ = false;  // a job is being run
-  bool stop_ = false;
-  int users_ = 0;
+  std::atomic<Posted*> posted_{nullptr};  // newest first
+  std::atomic<int> pending_{0};           // posted and not yet run
+  std::atomic<int> users_{0};
+  std::atomic<unsigned> letGo_{0};  // times the last user let go
+  std::atomic<bool> workerAlive_{false};
 };
 
 // One user's hold on the loader: taken on first use, given back by Drop or destruction.

@@ -3,7 +3,7 @@
 // a font is ready never waits behind a load.
 #include "LoadedFont.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,23 +18,32 @@ namespace brand {
 namespace {
 
 struct Slot {
-  std::unique_ptr<LoadedFont> font;  // set once the load finished
-  bool loading = false;              // a thread is loading it
+  std::atomic<const LoadedFont*> font{nullptr};  // set once, by the first load to finish
+  std::atomic<bool> loading{false};              // the background loader has it under way
 };
 
+// The map is guarded by the mutex and only touched by the threads that ask for fonts; the
+// background loader never takes the mutex: it fills a slot it was handed (map entries stay where
+// they are) through the slot's atomics.
 struct FontCache {
   std::mutex mutex;
-  std::condition_variable loaded;
   std::map<std::string, Slot> slots;
 };
 
 FontCache& Cache() {
-  static FontCache cache;
-  return cache;
+  // Never destroyed: a background load may finish while static objects are destroyed.
+  static FontCache* cache = new FontCache;
+  return *cache;
 }
 
 std::string KeyOf(const FontEntry& entry) {
   return entry.data != nullptr ? entry.name : entry.path + "#" + std::to_string(entry.faceIndex);
+}
+
+Slot& SlotOf(const FontEntry& entry) {
+  FontCache& cache = Cache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.slots[KeyOf(entry)];
 }
 
 std::unique_ptr<LoadedFont> Load(const FontEntry& entry) {
@@ -47,13 +56,11 @@ std::unique_ptr<LoadedFont> Load(const FontEntry& entry) {
   return font;
 }
 
-void Publish(const std::string& key, std::unique_ptr<LoadedFont> font) {
-  FontCache& cache = Cache();
-  std::lock_guard<std::mutex> lock(cache.mutex);
-  Slot& slot = cache.slots[key];
-  slot.font = std::move(font);
-  slot.loading = false;
-  cache.loaded.notify_all();
+// Keeps `font` in the slot unless another load got there first; the font the slot keeps.
+const LoadedFont& Publish(Slot& slot, std::unique_ptr<LoadedFont> font) {
+  const LoadedFont* kept = nullptr;
+  if (slot.font.compare_exchange_strong(kept, font.get())) return *font.release();
+  return *kept;
 }
 
 }  // namespace
@@ -70,41 +77,19 @@ void SetUpLoadedFont(LoadedFont& font, const unsigned char* bytes, std::size_t s
 }
 
 const LoadedFont& LoadFont(const FontEntry& entry) {
-  const std::string key = KeyOf(entry);
-  FontCache& cache = Cache();
-  {
-    std::unique_lock<std::mutex> lock(cache.mutex);
-    Slot& slot = cache.slots[key];
-    cache.loaded.wait(lock, [&] { return !slot.loading; });
-    if (slot.font) return *slot.font;
-    slot.loading = true;
-  }
-  std::unique_ptr<LoadedFont> font = Load(entry);
-  const LoadedFont& result = *font;
-  Publish(key, std::move(font));
-  return result;
+  Slot& slot = SlotOf(entry);
+  if (const LoadedFont* font = slot.font.load()) return *font;
+  return Publish(slot, Load(entry));
 }
 
 const LoadedFont* LoadedFontIfReady(const FontEntry& entry) {
   if (entry.data != nullptr) return &LoadFont(entry);
-  const std::string key = KeyOf(entry);
-  FontCache& cache = Cache();
-  {
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    Slot& slot = cache.slots[key];
-    if (slot.font) return slot.font.get();
-    if (slot.loading) return nullptr;
-    slot.loading = true;
-  }
-  BackgroundLoader::Instance().Post([key, entry](bool cancelled) {
-    if (cancelled) {
-      FontCache& c = Cache();
-      std::lock_guard<std::mutex> lock(c.mutex);
-      c.slots[key].loading = false;
-      c.loaded.notify_all();
-      return;
-    }
-    Publish(key, Load(entry));
+  Slot& slot = SlotOf(entry);
+  if (const LoadedFont* font = slot.font.load()) return font;
+  if (slot.loading.exchange(true)) return nullptr;
+  BackgroundLoader::Instance().Post([&slot, entry](bool cancelled) {
+    if (!cancelled) Publish(slot, Load(entry));
+    slot.loading = false;
   });
   return nullptr;
 }

@@ -28,9 +28,10 @@ struct LoadedFont {
 // Checks and sets up face `faceIndex` of the font file in `bytes` (referenced, not copied).
 void SetUpLoadedFont(LoadedFont& font, const unsigned char* bytes, std::size_t size, int faceIndex);
 
-// The loaded font for a TrueType entry, from the process-wide cache or loaded now (waiting for a
-// load that the background loader has under way). Failures are cached too (ok false), so a
-// damaged file is read once. The reference stays valid for the process.
+// The loaded font for a TrueType entry, from the process-wide cache or loaded now on the calling
+// thread (also when the background loader has it under way: the first load to finish is kept).
+// Failures are cached too (ok false), so a damaged file is read once. The reference stays valid
+// for the process.
 const LoadedFont& LoadFont(const FontEntry& entry);
 
 // Never waits on a file: the loaded font when it is in the cache; otherwise null, after asking

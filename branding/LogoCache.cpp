@@ -87,12 +87,11 @@ void LogoCache::StartDecode(LogoTexture& entry) {
         ok = true;
       }
     }
-    std::lock_guard<std::mutex> lock(result->mutex);
-    result->done = true;
     result->cancelled = cancelled;
     result->ok = ok;
     result->aspect = aspect;
     result->levels = std::move(levels);
+    result->done = true;
   });
 }
 
@@ -104,17 +103,14 @@ bool LogoCache::Advance(LogoTexture* entry, std::size_t budgetBytes) {
   }
   if (entry->decode) {
     LogoDecodeResult& result = *entry->decode;
-    std::unique_lock<std::mutex> lock(result.mutex);
     if (!result.done) return false;
     if (result.cancelled) {
-      lock.unlock();
       StartDecode(*entry);
       return false;
     }
     const bool ok = result.ok;
     entry->aspect = result.aspect;
     entry->levels = std::move(result.levels);
-    lock.unlock();
     entry->decode.reset();
     if (!ok) {
       BecomeTransparent(*entry);

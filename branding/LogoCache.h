@@ -10,6 +10,7 @@
 // logo of that context is held.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,10 +29,10 @@ constexpr int64_t kLogoStorageTexels = 256 * 256;
 // Released storages kept per GL context.
 constexpr std::size_t kSpareLogoStorages = 2;
 
-// What the background loader hands over for one logo.
+// What the background loader hands over for one logo: the loader writes the fields, then sets
+// `done`; the rendering thread reads them once it sees `done` (no lock the loader could hold).
 struct LogoDecodeResult {
-  std::mutex mutex;
-  bool done = false;
+  std::atomic<bool> done{false};
   bool cancelled = false;  // dropped unrun: to be posted again
   bool ok = false;
   float aspect = 1.0f;

@@ -55,6 +55,11 @@ std::vector<std::string> UserFolderCandidates();
 // to the host's rendering threads.
 void LowerThisThreadPriority();
 
+// Keeps the module (plug-in library or executable) that holds this code loaded until the process
+// ends, whatever the host unloads: a thread of ours that outlives the host's instances must never
+// find its code unmapped. Cheap after the first call.
+void KeepThisModuleLoaded();
+
 // One pointer per thread, for state that belongs to the host call running on a thread. An OS
 // thread slot rather than C++ thread_local: the module is loaded at run time, and sanitizers and
 // some loaders handle dynamic TLS of such modules badly.

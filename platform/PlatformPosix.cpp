@@ -5,6 +5,7 @@
 #include <EGL/egl.h>
 #include <GL/glx.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -184,6 +185,18 @@ pthread_key_t SlotKey() {
 void* ThreadSlot() { return pthread_getspecific(SlotKey()); }
 
 void SetThreadSlot(void* value) { pthread_setspecific(SlotKey(), value); }
+
+void KeepThisModuleLoaded() {
+  static const bool kept = [] {
+    // Opening the loaded module again without unloading rights adds a reference that is never
+    // given back, and marks it never to be unloaded.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&KeepThisModuleLoaded), &info) == 0 || info.dli_fname == nullptr)
+      return false;
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+  }();
+  (void)kept;
+}
 
 void LowerThisThreadPriority() {
   // On Linux the nice value belongs to the thread: 19 is the lowest priority a normal thread has.

@@ -130,6 +130,15 @@ void* ThreadSlot() { return TlsGetValue(SlotIndex()); }
 
 void SetThreadSlot(void* value) { TlsSetValue(SlotIndex(), value); }
 
+void KeepThisModuleLoaded() {
+  static const bool kept = [] {
+    HMODULE module = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                              reinterpret_cast<LPCWSTR>(&KeepThisModuleLoaded), &module) != 0;
+  }();
+  (void)kept;
+}
+
 void LowerThisThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
-// The background loader: jobs run in order off the calling thread, Drain waits for them, the
-// worker is joined when its last user lets go, and jobs still queued then are cancelled.
+// The background loader: jobs run in order off the calling thread and the worker ends by itself
+// when it runs dry; the last user's release never waits for a running job, which finishes on its
+// own, and jobs still queued then run as cancelled.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 #include <vector>
@@ -13,50 +15,70 @@ using namespace brand;
 
 namespace {
 
-TEST(BackgroundLoader, RunsJobsInOrderOffTheCallingThread) {
+// Waits up to a few seconds for the worker to have ended.
+bool WorkerEnds(const BackgroundLoader& loader) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (loader.WorkerAlive() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return !loader.WorkerAlive();
+}
+
+TEST(BackgroundLoader, RunsJobsInOrderOffTheCallingThreadAndEndsWhenDry) {
   BackgroundLoader& loader = BackgroundLoader::Instance();
   LoaderUse use;
   use.Take();
   std::vector<int> order;
   std::atomic<bool> elsewhere{true};
   const std::thread::id caller = std::this_thread::get_id();
-  for (int i = 0; i < 5; ++i) {
-    loader.Post([&, i](bool cancelled) {
-      EXPECT_FALSE(cancelled);
-      if (std::this_thread::get_id() == caller) elsewhere = false;
-      order.push_back(i);
-    });
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 5; ++i) {
+      loader.Post([&, i](bool cancelled) {
+        EXPECT_FALSE(cancelled);
+        if (std::this_thread::get_id() == caller) elsewhere = false;
+        order.push_back(i);
+      });
+    }
+    loader.Drain();
+    // Its user still holds the loader, yet the worker ends once the queue is empty; the next
+    // round starts another.
+    EXPECT_TRUE(WorkerEnds(loader));
   }
-  loader.Drain();
-  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 0, 1, 2, 3, 4}));
   EXPECT_TRUE(elsewhere);
-  EXPECT_TRUE(loader.WorkerAlive());
-  use.Drop();
-  EXPECT_FALSE(loader.WorkerAlive());
 }
 
-TEST(BackgroundLoader, LastUserJoinsAndCancelsQueuedJobs) {
+TEST(BackgroundLoader, TheLastUserLetsGoWithoutWaitingAndQueuedJobsAreCancelled) {
   BackgroundLoader& loader = BackgroundLoader::Instance();
   LoaderUse first, second;
   first.Take();
   second.Take();
   std::promise<void> started, release;
   std::shared_future<void> go = release.get_future().share();
+  std::atomic<bool> runningFinished{false};
   loader.Post([&](bool) {
     started.set_value();
     go.wait();
+    runningFinished = true;
   });
   std::atomic<int> cancelled{0}, ran{0};
   for (int i = 0; i < 3; ++i) loader.Post([&](bool c) { ++(c ? cancelled : ran); });
   started.get_future().wait();
-  first.Drop();  // another user remains: nothing stops
+  first.Drop();  // another user remains
+  // The last user lets go while a job is blocked: the release returns at once (a release that
+  // waited would never come back before the job is unblocked).
+  auto dropped = std::async(std::launch::async, [&] { second.Drop(); });
+  const bool returned = dropped.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(returned);
+  EXPECT_FALSE(runningFinished);
   EXPECT_TRUE(loader.WorkerAlive());
-  std::thread unblock([&] { release.set_value(); });
-  second.Drop();  // the last user: waits for the running job, cancels the queued ones
-  unblock.join();
-  EXPECT_FALSE(loader.WorkerAlive());
-  EXPECT_EQ(cancelled + ran, 3);
-  // Work posted later starts a new worker.
+  release.set_value();
+  loader.Drain();
+  EXPECT_TRUE(runningFinished);  // the running job finished on its own
+  EXPECT_EQ(cancelled, 3);
+  EXPECT_EQ(ran, 0);
+  EXPECT_TRUE(WorkerEnds(loader));
+
+  // Work posted for a new user runs in full.
   LoaderUse again;
   again.Take();
   bool done = false;
