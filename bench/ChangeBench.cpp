@@ -6,17 +6,22 @@
 // slices. That is done five times (alternating two pictures and two texts: a single frame on a
 // shared machine is noisy), then five times with every caption changed in the same frame, then
 // five font switches; then the studio and the volume shading are switched on for the first time
-// each. Each change frame is reported as it is and against the frames just before it.
-// The same steady frames of a pass-through effect are timed for comparison. With --first-use: the
-// GL initialisation and the first switch of each optional feature. Figures only.
+// each. Each change frame is reported as it is and against the frames just before it. Last, a
+// host closing a deck mid-show: DEINSTANTIATE_GL of the last instance in the frame after its logo
+// changed to the largest picture (the decode then runs on the background loader) while two other
+// threads keep both cores busy, against the same release with no decode under way (alone with
+// --last-release). The same steady frames of a pass-through effect are timed for comparison. With
+// --first-use: the GL initialisation and the first switch of each optional feature. Figures only.
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GLContext.h"
@@ -40,6 +45,7 @@ constexpr int kAfterFrames = 60;
 // The machine's speed drifts: each change frame is also compared with the mean of the frames
 // just before it.
 constexpr int kFramesBefore = 3;
+constexpr int kReleases = 7;
 
 struct Change {
   std::string name;
@@ -60,8 +66,18 @@ class Session {
   // Wall milliseconds of the instance's GL initialisation (INSTANTIATE_GL).
   double InitMs() const { return initMs_; }
   ~Session() {
-    instance_->Deinstantiate();
+    if (instance_) instance_->Deinstantiate();
     plugin_.Deinitialise();
+  }
+
+  // Wall milliseconds of DEINSTANTIATE_GL.
+  double Release() {
+    const auto start = std::chrono::steady_clock::now();
+    instance_->Deinstantiate();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    instance_.reset();
+    return ms;
   }
 
   void Set(const Change& c) {
@@ -168,6 +184,50 @@ struct Figures {
   }
 };
 
+// Two threads that keep both cores busy while they live.
+class BusyCores {
+ public:
+  BusyCores() {
+    for (auto& t : threads_)
+      t = std::thread([this] {
+        volatile unsigned spin = 0;
+        while (busy_) spin = spin + 1;
+      });
+  }
+  ~BusyCores() {
+    busy_ = false;
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> busy_{true};
+  std::thread threads_[2];
+};
+
+void ReportReleases(const char* what, std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  std::printf("%s, %zu releases: median %.1f ms (%.1f to %.1f)\n", what, ms.size(), ms[ms.size() / 2],
+              ms.front(), ms.back());
+}
+
+// The last instance released while two threads keep both cores busy, in turn with and without
+// the decode of one of `logos` under way.
+void LastRelease(const std::string& effect, const std::string (&logos)[2]) {
+  std::vector<double> plain, decoding;
+  for (int round = 0; round < kReleases; ++round) {
+    for (bool decode : {false, true}) {
+      Session fx(effect);
+      fx.Steady(5);
+      if (decode) fx.Frame({{"Logo", logos[round % 2]}});
+      fx.Frame();  // the decode is posted in the frame after the change
+      BusyCores busy;
+      (decode ? decoding : plain).push_back(fx.Release());
+    }
+  }
+  ReportReleases("last instance released, two busy threads, no decode under way", plain);
+  ReportReleases("last instance released, two busy threads, logo 4096x4096 decoding", decoding);
+}
+
 }  // namespace
 
 // First use: the GL initialisation, then each optional feature switched on for the first time in
@@ -229,10 +289,16 @@ int main(int argc, char** argv) {
     auto context = GLContext::CreateHeadless();
     return FirstUse(argv[2]);
   }
+  if (argc == 3 && std::string(argv[1]) == "--last-release") {
+    auto context = GLContext::CreateHeadless();
+    LastRelease(argv[2], {WriteLargestLogo(0), WriteLargestLogo(1)});
+    return 0;
+  }
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: qor-change-bench <effect plug-in> <pass-through plug-in>\n"
-                 "       qor-change-bench --first-use <effect plug-in>\n");
+                 "       qor-change-bench --first-use <effect plug-in>\n"
+                 "       qor-change-bench --last-release <effect plug-in>\n");
     return 2;
   }
   auto context = GLContext::CreateHeadless();
@@ -283,5 +349,6 @@ int main(int argc, char** argv) {
       fx.Steady(10);
     }
   }
+  LastRelease(argv[1], logos);
   return 0;
 }

@@ -3,10 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
+#include <dirent.h>
+#include <sched.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <stb_image_write.h>
 
 #include "InputTexture.h"
 #include "SyntheticClip.h"
@@ -46,6 +56,19 @@ class Lifecycle : public ::testing::Test {
     glBindFramebuffer(GL_FRAMEBUFFER, output.fbo);
     glViewport(0, 0, output.width, output.height);
     return PinpointBox().CallPtr(FF_PROCESS_OPENGL, &frame, inst);
+  }
+  static uint32_t Index(const std::string& name) {
+    const auto& m = PinpointBox();
+    const uint32_t count = m.CallValue(FF_GET_NUM_PARAMETERS, 0);
+    for (uint32_t i = 0; i < count; ++i)
+      if (name == m.CallText(FF_GET_PARAMETER_NAME, i)) return i;
+    ADD_FAILURE() << "no parameter " << name;
+    return 0;
+  }
+  static void SetText(void* inst, const std::string& name, const std::string& text) {
+    SetParameterStruct set{Index(name), {}};
+    set.NewParameterValue.PointerValue = const_cast<char*>(text.c_str());
+    EXPECT_EQ(PinpointBox().CallPtr(FF_SET_PARAMETER, &set, inst), FF_SUCCESS);
   }
   static std::vector<uint8_t> Pattern(int w, int h) {
     std::vector<uint8_t> px(size_t(w) * h * 4);
@@ -227,6 +250,90 @@ TEST_F(Lifecycle, NonFiniteHostValuesLeaveNoTrace) {
     return px;
   };
   EXPECT_TRUE(run(true) == run(false));
+}
+
+// Threads of this process in the idle scheduling class: the background loader's worker.
+int IdleClassThreads() {
+  int count = 0;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* task = readdir(tasks))
+      if (task->d_name[0] != '.' && sched_getscheduler(std::atoi(task->d_name)) == SCHED_IDLE) ++count;
+    closedir(tasks);
+  }
+  return count;
+}
+
+// This thread's time on a processor and waiting in a run queue for one, in ms (0 where the kernel
+// does not tell).
+struct ThreadTimes {
+  double running = 0.0, runnable = 0.0;
+};
+ThreadTimes ThisThreadTimes() {
+  ThreadTimes t;
+  if (FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+    unsigned long long running = 0, runnable = 0;
+    if (std::fscanf(f, "%llu %llu", &running, &runnable) == 2) t = {running / 1e6, runnable / 1e6};
+    std::fclose(f);
+  }
+  return t;
+}
+
+// A host closing a deck mid-show: the last instance is released while the largest logo decodes in
+// the background and two other threads keep the cores busy (the loader, in the idle class, then
+// hardly runs). The release does not wait for the decode, which later finishes on its own. On a
+// shared machine the call's wall time also holds its turns in the run queue: what must stay under
+// 50 ms is the rest, the time it was neither running nor runnable.
+TEST_F(Lifecycle, ReleasingTheLastInstanceNeverWaitsForALogoDecode) {
+  constexpr int kSide = 4096;
+  // A 24-bit BMP: quick to write, 48 MiB to read.
+  const std::string logo = std::string(QOR_TEST_TMP) + "/largest-logo.bmp";
+  std::vector<uint8_t> picture(std::size_t(kSide) * kSide * 3);
+  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 7 / 5);
+  ASSERT_TRUE(stbi_write_bmp(logo.c_str(), kSide, kSide, 3, picture.data()));
+  picture.clear();
+  ASSERT_EQ(IdleClassThreads(), 0);
+
+  void* inst = Instantiate(64, 36);
+  ASSERT_NE(inst, nullptr);
+  Image input(64, 36);
+  Image output(64, 36);
+  SetText(inst, "Logo", logo);
+  std::atomic<bool> busy{true};
+  std::vector<std::thread> load;
+  for (int i = 0; i < 2; ++i)
+    load.emplace_back([&busy] {
+      volatile unsigned spin = 0;
+      while (busy) spin = spin + 1;
+    });
+  // The decode is posted in the frame after the change.
+  for (int i = 0; i < 20 && IdleClassThreads() == 0; ++i) EXPECT_EQ(Frame(inst, &input, output), FF_SUCCESS);
+  ASSERT_EQ(IdleClassThreads(), 1) << "the decode never started";
+
+  const ThreadTimes before = ThisThreadTimes();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(PinpointBox().CallValue(FF_DEINSTANTIATE_GL, 0, inst), FF_SUCCESS);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const ThreadTimes after = ThisThreadTimes();
+  const bool decodeInFlight = IdleClassThreads() == 1;
+  busy = false;
+  for (std::thread& t : load) t.join();
+  const double running = after.running - before.running, runnable = after.runnable - before.runnable;
+  const double blocked = ms - running - runnable;
+  std::printf(
+      "DEINSTANTIATE_GL with a logo decode in flight and two busy threads: %.1f ms (running %.1f, runnable "
+      "%.1f, blocked %.1f)\n",
+      ms, running, runnable, blocked);
+  EXPECT_LT(blocked, 50.0);
+  EXPECT_TRUE(decodeInFlight) << "the decode had ended before the release: nothing was shown";
+
+  // The decode finishes by itself and its worker ends (AddressSanitizer watches that it touches
+  // nothing of the released instance; LeakSanitizer at exit, that its result is freed).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (IdleClassThreads() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(IdleClassThreads(), 0);
+  std::remove(logo.c_str());
 }
 
 }  // namespace
