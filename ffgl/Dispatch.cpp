@@ -108,7 +108,7 @@ FFMixed Instantiate(const FFGLViewportStruct* viewport) {
                                       : instance->SetFloatParameter(i, d->GetDefault());
     if (r != FF_SUCCESS) return Fail();
   }
-  if (!ffglex::LoadGLOnce()) return Fail();
+  if (!ffglex::EnsureGLLoaded()) return Fail();
   if (instance->InitGL(*viewport) != FF_SUCCESS) return Fail();
   Plugin* raw = instance.release();
   Instances::Get().Add(raw);

@@ -252,6 +252,46 @@ TEST_F(Lifecycle, NonFiniteHostValuesLeaveNoTrace) {
   EXPECT_TRUE(run(true) == run(false));
 }
 
+// A GL error the host raised and has not read yet is still the error it reads after each call.
+TEST_F(Lifecycle, TheHostsPendingGLErrorOutlivesEveryCall) {
+  const auto& m = PinpointBox();
+  const struct {
+    const char* name;
+    GLenum error;
+    void (*raise)();
+  } kinds[] = {
+      {"invalid enum", GL_INVALID_ENUM, [] { glEnable(GL_NONE); }},
+      {"invalid value", GL_INVALID_VALUE, [] { glViewport(0, 0, -1, -1); }},
+  };
+  const std::string logo = std::string(QOR_TEST_TMP) + "/pending-error-logo.png";
+  const uint8_t px[4 * 4 * 4] = {255, 0, 0, 255, 0, 255, 0, 128};
+  ASSERT_TRUE(stbi_write_png(logo.c_str(), 4, 4, 4, px, 16));
+  Image input(32, 18);
+  Image output(32, 18);
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const auto expectPending = [&](const char* call) {
+      EXPECT_EQ(glGetError(), kind.error) << call;
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << call;
+    };
+    kind.raise();
+    void* inst = Instantiate();
+    expectPending("INSTANTIATE_GL");
+    ASSERT_NE(inst, nullptr);
+    SetText(inst, "Logo", logo);
+    // Enough frames for the caption rows, the logo's decode and its upload.
+    for (int i = 0; i < 30; ++i) {
+      kind.raise();
+      EXPECT_EQ(Frame(inst, &input, output, i / 30.0), FF_SUCCESS);
+      expectPending("PROCESS_OPENGL");
+    }
+    kind.raise();
+    EXPECT_EQ(m.CallValue(FF_DEINSTANTIATE_GL, 0, inst), FF_SUCCESS);
+    expectPending("DEINSTANTIATE_GL");
+  }
+  std::remove(logo.c_str());
+}
+
 // Threads of this process in the idle scheduling class: the background loader's worker.
 int IdleClassThreads() {
   int count = 0;
