@@ -4,6 +4,9 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "Platform.h"
 
@@ -57,6 +60,9 @@ struct State {
   std::array<GLboolean, kSwitchCount> switchesOn{};
   GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
   GLint polygonMode[2] = {GL_FILL, GL_FILL};
+  // Clip origin and depth mode, where the context has clip control.
+  GLint clipOrigin = GL_LOWER_LEFT;
+  GLint clipDepthMode = GL_NEGATIVE_ONE_TO_ONE;
   // Blending of each draw buffer as the host had it, for the buffers a call changed.
   std::array<DrawBufferBlend, glstate::kTrackedDrawBuffers> drawBuffers;
 
@@ -127,8 +133,45 @@ Unit& TouchUnit(State& s, GLuint unit) {
   return u;
 }
 
+// Whether the current context has glClipControl (GL 4.5, or ARB_clip_control: a GL 4.1 context
+// may lack it), looked up once per context. GLEW's own flags cannot tell: it loads entry points
+// beyond the context's version as well.
+bool HasClipControl() {
+  static std::mutex mutex;
+  static std::vector<std::pair<uintptr_t, bool>> known;
+  const uintptr_t context = platform::CurrentGLContext();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& [c, has] : known)
+      if (c == context) return has;
+  }
+  bool has = false;
+  if (glClipControl != nullptr) {
+    GLint major = 0, minor = 0, extensions = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    has = major > 4 || (major == 4 && minor >= 5);
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; !has && i < extensions; ++i) {
+      const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+      has = name != nullptr && std::strcmp(name, "GL_ARB_clip_control") == 0;
+    }
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  known.emplace_back(context, has);
+  return has;
+}
+
 void CaptureRaster(State& s) {
   if (s.rasterCaptured) return;
+  // A host ported from Direct3D may draw with an upper-left origin and a 0..1 depth range: our
+  // passes draw with GL's own.
+  if (HasClipControl()) {
+    glGetIntegerv(GL_CLIP_ORIGIN, &s.clipOrigin);
+    glGetIntegerv(GL_CLIP_DEPTH_MODE, &s.clipDepthMode);
+    if (s.clipOrigin != GL_LOWER_LEFT || s.clipDepthMode != GL_NEGATIVE_ONE_TO_ONE)
+      glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+  }
   for (size_t i = 0; i < kSwitchCount; ++i) {
     s.switchesOn[i] = glIsEnabled(kSwitches[i]);
     if (s.switchesOn[i]) glDisable(kSwitches[i]);
@@ -217,6 +260,8 @@ void Restore(State& s) {
     if (!(s.colourMask[0] && s.colourMask[1] && s.colourMask[2] && s.colourMask[3]))
       glColorMask(s.colourMask[0], s.colourMask[1], s.colourMask[2], s.colourMask[3]);
     if (s.polygonMode[0] != GL_FILL) glPolygonMode(GL_FRONT_AND_BACK, GLenum(s.polygonMode[0]));
+    if (s.clipOrigin != GL_LOWER_LEFT || s.clipDepthMode != GL_NEGATIVE_ONE_TO_ONE)
+      glClipControl(GLenum(s.clipOrigin), GLenum(s.clipDepthMode));
   }
 }
 

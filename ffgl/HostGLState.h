@@ -1,8 +1,9 @@
 // The host's GL state around one host call. A HostGLScope is opened by the kit when a call that
 // touches GL begins (PROCESS_OPENGL, INSTANTIATE_GL, DEINSTANTIATE_GL): it reads the state that
 // every such call changes, switches off the fixed-function state that would alter our passes
-// (scissor, culling, blending, depth, stencil, sRGB writes, colour masks, polygon mode, ...), and
-// when it closes (also by an exception) it puts all of it back exactly as the host had it.
+// (scissor, culling, blending, depth, stencil, sRGB writes, colour masks, polygon mode, clip
+// origin and depth mode, ...), and when it closes (also by an exception) it puts all of it back
+// exactly as the host had it.
 //   --- state that only some calls touch (texture units, sampler bindings, pixel-store values,
 //       buffer bindings, blending functions, per-buffer blending) is read the first time a call changes it
 //   --- while a scope is open every state change of the plug-in goes through the functions in

@@ -74,6 +74,8 @@ Snapshot Read() {
                    GL_READ_FRAMEBUFFER_BINDING, GL_ACTIVE_TEXTURE})
     get(e);
   get(GL_VIEWPORT, 4);
+  get(GL_CLIP_ORIGIN);
+  get(GL_CLIP_DEPTH_MODE);
   GLint active = 0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
   for (GLuint unit = 0; unit < 16; ++unit) {
@@ -217,6 +219,8 @@ std::vector<Hostile> HostileStates() {
          glEnable(GL_SAMPLE_COVERAGE);
        }},
       {"polygon mode", [](const HostObjects&) { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }},
+      // As an engine ported from Direct3D draws.
+      {"clip control", [](const HostObjects&) { glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE); }},
       {"samplers", [](const HostObjects& h) {
          for (GLuint unit = 0; unit < 16; ++unit) glBindSampler(unit, h.sampler);
        }},
@@ -336,6 +340,7 @@ class HostState : public ::testing::Test {
     glCullFace(GL_BACK);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     for (GLuint unit = 0; unit < 16; ++unit) {
       glBindSampler(unit, 0);
       glActiveTexture(GL_TEXTURE0 + unit);

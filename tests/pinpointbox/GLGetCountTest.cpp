@@ -20,11 +20,13 @@ namespace {
 
 // The most glGet* calls the plug-in may make in a steady frame: what it must read to put the
 // host's state back (active unit, the sampler and textures of the units it uses, viewport,
-// program, vertex array, transform feedback, colour mask, polygon mode).
-constexpr uint64_t kMostGetsPerFrame = 12;
+// program, vertex array, transform feedback, colour mask, polygon mode, clip origin and depth
+// mode).
+constexpr uint64_t kMostGetsPerFrame = 14;
 // The kit's frame as the pass-through effect makes it: the active unit, the input unit's texture
-// and sampler, the program and vertex array around the quad, the colour mask and polygon mode.
-constexpr uint64_t kPassThroughGets = 7;
+// and sampler, the program and vertex array around the quad, the colour mask, polygon mode, clip
+// origin and depth mode.
+constexpr uint64_t kPassThroughGets = 9;
 
 constexpr int kW = 1920, kH = 1080;
 // Frames before the counted one: targets, lazily built programs, the first read-backs.
