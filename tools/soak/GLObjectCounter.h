@@ -25,8 +25,9 @@ enum class GLObjectKind {
   kSync,
   kVertexArray,
   kSampler,
+  kTransformFeedback,
 };
-constexpr std::size_t kGLObjectKinds = 10;
+constexpr std::size_t kGLObjectKinds = 11;
 
 const char* GLObjectKindName(GLObjectKind kind);
 

@@ -110,10 +110,10 @@ void DeleteName(GLuint name) {
 
 GenFn realGenBuffers, realCreateBuffers, realGenFramebuffers, realCreateFramebuffers, realGenRenderbuffers,
     realCreateRenderbuffers, realGenQueries, realGenVertexArrays, realCreateVertexArrays, realGenSamplers,
-    realCreateSamplers;
+    realCreateSamplers, realGenTransformFeedbacks, realCreateTransformFeedbacks;
 CreateForTargetFn realCreateTextures, realCreateQueries;
 DeleteFn realDeleteBuffers, realDeleteFramebuffers, realDeleteRenderbuffers, realDeleteQueries,
-    realDeleteVertexArrays, realDeleteSamplers;
+    realDeleteVertexArrays, realDeleteSamplers, realDeleteTransformFeedbacks;
 CreateNameFn realCreateProgram;
 CreateShaderFn realCreateShader;
 CreateShaderProgramFn realCreateShaderProgramv;
@@ -190,6 +190,12 @@ const Hook kHooks[] = {
     {"glGenSamplers", Erase(&Gen<K::kSampler, &realGenSamplers>), &realGenSamplers},
     {"glCreateSamplers", Erase(&Gen<K::kSampler, &realCreateSamplers>), &realCreateSamplers},
     {"glDeleteSamplers", Erase(&Delete<K::kSampler, &realDeleteSamplers>), &realDeleteSamplers},
+    {"glGenTransformFeedbacks", Erase(&Gen<K::kTransformFeedback, &realGenTransformFeedbacks>),
+     &realGenTransformFeedbacks},
+    {"glCreateTransformFeedbacks", Erase(&Gen<K::kTransformFeedback, &realCreateTransformFeedbacks>),
+     &realCreateTransformFeedbacks},
+    {"glDeleteTransformFeedbacks", Erase(&Delete<K::kTransformFeedback, &realDeleteTransformFeedbacks>),
+     &realDeleteTransformFeedbacks},
 };
 
 // What a lookup function answers: the wrapper for a counted entry point (remembering the real
@@ -216,9 +222,9 @@ F Next(const char* name) {
 }  // namespace
 
 const char* GLObjectKindName(GLObjectKind kind) {
-  static const char* const kNames[kGLObjectKinds] = {"textures", "buffers", "framebuffers", "renderbuffers",
-                                                     "programs", "shaders", "queries",      "syncs",
-                                                     "vertex arrays", "samplers"};
+  static const char* const kNames[kGLObjectKinds] = {
+      "textures", "buffers", "framebuffers",  "renderbuffers", "programs",           "shaders",
+      "queries",  "syncs",   "vertex arrays", "samplers",      "transform feedbacks"};
   return kNames[std::size_t(kind)];
 }
 

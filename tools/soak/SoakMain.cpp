@@ -1,6 +1,7 @@
 // qor-soak: renders 10,000 frames (300 with --short) of two chained plug-in instances with
-// parameter, text, size and GL re-initialisation changes, and prints resident memory and live GL
-// objects at the checkpoint and at the end with a verdict. Exit status 0 when both are flat.
+// parameter, text, logo, size and GL re-initialisation changes, and prints resident memory, heap
+// and live GL objects of each kind at every checkpoint, then a verdict. Exit status 0 when none
+// rose above the first checkpoint's figures.
 // Usage: qor-soak <plug-in module> [--short] [--frames N] [--checkpoint N] [--param-every N]
 //        [--text-every N] [--resize-every N] [--reinit-every N] [--size WxH] [--heap-limit-mb X]
 //        [--rss-limit-mb X]

@@ -43,8 +43,9 @@ struct Figures {
 // than the interposed count, but it must stay flat as well.
 std::array<long, kGLObjectKinds> ScanNames(const GLObjectCounts& counts) {
   using IsFn = GLboolean (*)(GLuint);
-  const IsFn is[kGLObjectKinds] = {glIsTexture, glIsBuffer, glIsFramebuffer, glIsRenderbuffer, glIsProgram,
-                                   glIsShader,  glIsQuery,  nullptr,         glIsVertexArray,  glIsSampler};
+  const IsFn is[kGLObjectKinds] = {
+      glIsTexture, glIsBuffer, glIsFramebuffer, glIsRenderbuffer, glIsProgram,          glIsShader,
+      glIsQuery,   nullptr,    glIsVertexArray, glIsSampler,      glIsTransformFeedback};
   std::array<long, kGLObjectKinds> found{};
   for (std::size_t k = 0; k < kGLObjectKinds; ++k) {
     if (!is[k]) {
@@ -106,57 +107,70 @@ class Soak {
     Instantiate();
     const auto start = std::chrono::steady_clock::now();
     auto lap = start;
-    Figures atCheckpoint;
+    std::vector<Figures> checkpoints;
     for (int frame = 1; frame <= s_.frames; ++frame) {
       EventsBefore(frame);
       RenderFrame(frame);
       if (frame % s_.checkpoint == 0) {
         const auto now = std::chrono::steady_clock::now();
-        std::printf("frame %6d: %.1f ms per frame, RSS %.1f MB, heap %.1f MB\n", frame,
-                    std::chrono::duration<double, std::milli>(now - lap).count() / s_.checkpoint,
-                    ResidentMegabytes(), HeapInUseMegabytes());
-        std::fflush(stdout);
-        lap = now;
-      }
-      if (frame == s_.checkpoint) {
-        atCheckpoint = Measure();
-        Print(frame, atCheckpoint);
+        std::printf("frame %6d: %.1f ms per frame since the last figures\n", frame,
+                    std::chrono::duration<double, std::milli>(now - lap).count() / s_.checkpoint);
+        checkpoints.push_back(Measure());
+        Print(frame, checkpoints.back());
+        lap = std::chrono::steady_clock::now();
       }
     }
-    const Figures atEnd = Measure();
-    Print(s_.frames, atEnd);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d frames of two instances at %dx%d in %.1f s (%.1f ms per frame)\n", s_.frames, s_.width,
                 s_.height, seconds, 1000.0 * seconds / s_.frames);
-    return Verdict(atCheckpoint, atEnd);
+    return Verdict(checkpoints);
   }
 
  private:
-  bool Verdict(const Figures& a, const Figures& b) const {
-    if (a.counts[GLObjectKind::kProgram] == 0) {
+  // Flat: at no later checkpoint a kind of GL object has more than at the first one, nor memory
+  // more than the limits above it. Every checkpoint sees the same settings, size and instance age,
+  // so the first one is the ceiling that every cache has reached by then.
+  bool Verdict(const std::vector<Figures>& at) const {
+    const Figures& first = at.front();
+    if (first.counts[GLObjectKind::kProgram] == 0) {
       std::printf("soak verdict: NOT MEASURED (the GL object counter saw none of the plug-in's programs)\n");
       return false;
     }
     std::string growth;
+    double heapGrowth = 0.0, rssGrowth = 0.0;
+    for (std::size_t c = 1; c < at.size(); ++c) {
+      heapGrowth = std::max(heapGrowth, at[c].heapMb - first.heapMb);
+      rssGrowth = std::max(rssGrowth, at[c].rssMb - first.rssMb);
+    }
     for (std::size_t k = 0; k < kGLObjectKinds; ++k) {
-      const bool grew = a.counts.live[k] != b.counts.live[k] || a.scanned[k] != b.scanned[k];
-      if (!grew) continue;
+      std::size_t most = first.counts.live[k];
+      long mostScanned = first.scanned[k];
+      int mostAt = s_.checkpoint;
+      for (std::size_t c = 1; c < at.size(); ++c) {
+        if (at[c].counts.live[k] <= most && at[c].scanned[k] <= mostScanned) continue;
+        most = std::max(most, at[c].counts.live[k]);
+        mostScanned = std::max(mostScanned, at[c].scanned[k]);
+        mostAt = int(c + 1) * s_.checkpoint;
+      }
+      if (mostAt == s_.checkpoint) continue;
       char line[160];
-      std::snprintf(line, sizeof line, "%s%s %zu -> %zu (scan %ld -> %ld)", growth.empty() ? "" : ", ",
-                    GLObjectKindName(GLObjectKind(k)), a.counts.live[k], b.counts.live[k], a.scanned[k], b.scanned[k]);
+      std::snprintf(line, sizeof line, "%s%s %zu -> %zu at frame %d (scan %ld -> %ld)",
+                    growth.empty() ? "" : ", ", GLObjectKindName(GLObjectKind(k)), first.counts.live[k], most,
+                    mostAt, first.scanned[k], mostScanned);
       growth += line;
     }
-    const double heapGrowth = b.heapMb - a.heapMb, rssGrowth = b.rssMb - a.rssMb;
     const bool judgeRss = ResidentSizeMeaningful();
     const bool flat = growth.empty() && heapGrowth <= s_.heapLimitMb && (!judgeRss || rssGrowth <= s_.rssLimitMb);
     char rss[96];
     if (judgeRss)
-      std::snprintf(rss, sizeof rss, "RSS %+.1f MB (limit %.0f MB)", rssGrowth, s_.rssLimitMb);
+      std::snprintf(rss, sizeof rss, "RSS at most %+.1f MB (limit %.0f MB)", rssGrowth, s_.rssLimitMb);
     else
-      std::snprintf(rss, sizeof rss, "RSS %+.1f MB (not judged in a sanitizer build)", rssGrowth);
-    std::printf("soak verdict: %s (between frame %d and frame %d: GL objects %s; heap %+.1f MB (limit %.0f MB); %s)\n",
-                flat ? "FLAT" : "GROWTH", s_.checkpoint, s_.frames, growth.empty() ? "unchanged" : growth.c_str(),
-                heapGrowth, s_.heapLimitMb, rss);
+      std::snprintf(rss, sizeof rss, "RSS at most %+.1f MB (not judged in a sanitizer build)", rssGrowth);
+    std::printf(
+        "soak verdict: %s (%zu checkpoints from frame %d to frame %d against the first: GL objects %s; "
+        "heap at most %+.1f MB (limit %.0f MB); %s)\n",
+        flat ? "FLAT" : "GROWTH", at.size(), s_.checkpoint, s_.frames,
+        growth.empty() ? "never more of any kind" : growth.c_str(), heapGrowth, s_.heapLimitMb, rss);
     return flat;
   }
 
@@ -167,8 +181,9 @@ class Soak {
       if (std::filesystem::create_directory(folder)) folder_ = folder.string();
     }
     if (folder_.empty()) throw std::runtime_error("cannot make a folder for the logos");
-    const int sizes[2][2] = {{64, 32}, {200, 120}};
-    for (int i = 0; i < 2; ++i) {
+    // The largest goes into a kept storage texture (more than 256 x 256 texels).
+    const int sizes[3][2] = {{64, 32}, {200, 120}, {600, 300}};
+    for (int i = 0; i < 3; ++i) {
       const int w = sizes[i][0], h = sizes[i][1];
       std::vector<uint8_t> px(std::size_t(w) * h * 4);
       for (std::size_t p = 0; p < px.size(); ++p) px[p] = p % 4 == 3 ? 255 : uint8_t(p * (7 + i));
@@ -292,9 +307,6 @@ SoakSchedule SoakSchedule::Short() {
   s.paramEvery = 10;
   s.textEvery = 20;
   s.resizeEvery = 50;
-  // The first GL re-initialisation comes before the first checkpoint: the driver keeps some of the
-  // memory of the programs it compiled first (a one-time rise), and the checkpoint then measures
-  // what each further cycle of every event adds.
   s.reinitEvery = 50;
   return s;
 }
@@ -304,10 +316,9 @@ std::string SoakSchedule::Problem() const {
     return "every count and period must be at least 1";
   if (width < 2 || height < 1 || width > 4096 || height > 4096) return "the size must be from 2x1 to 4096x4096";
   if (checkpoint >= frames || frames % checkpoint != 0) return "the frame count must be a multiple of the checkpoint";
-  if (checkpoint % paramEvery != 0 || checkpoint % textEvery != 0)
-    return "the checkpoint must be a multiple of the parameter and text periods";
-  if ((frames - checkpoint) % (2 * resizeEvery) != 0)
-    return "the output must have the same size at the checkpoint and at the end";
+  if (checkpoint % paramEvery != 0 || checkpoint % textEvery != 0 || checkpoint % reinitEvery != 0)
+    return "the checkpoint must be a multiple of the parameter, text and re-initialisation periods";
+  if (checkpoint % (2 * resizeEvery) != 0) return "the output must have the same size at every checkpoint";
   return {};
 }
 

@@ -1,11 +1,11 @@
 // SoakRun: renders many frames through plugMain with two chained instances, as a host does during
 // a long show, and reports whether memory and GL objects stay flat. Each event happens before a
-// frame, every `...Every` frames: new parameter values, new caption texts and logo, a resize (the
-// output alternates between two sizes), a GL re-initialisation (DEINSTANTIATE_GL and
-// INSTANTIATE_GL of both instances, with the host's values sent again). Values and texts cycle
-// with the checkpoint period, so the frame at the checkpoint and the last frame have the same
-// settings, the same size, and instances that have seen every setting since they were made:
-// any difference between the two is growth.
+// frame, every `...Every` frames: new parameter values, new caption texts and logo (small and
+// large pictures, none, a missing file), a resize (the output alternates between two sizes), a GL
+// re-initialisation (DEINSTANTIATE_GL and INSTANTIATE_GL of both instances, with the host's values
+// sent again). Every period divides the checkpoint period, and values and texts cycle with it, so
+// every checkpoint has the same settings, the same size and instances of the same age: figures
+// are taken at each, and any rise above the first checkpoint's is growth.
 #pragma once
 
 #include <string>
@@ -18,15 +18,15 @@ struct SoakSchedule {
   int paramEvery = 50;
   int textEvery = 100;
   int resizeEvery = 500;
-  int reinitEvery = 2000;
+  // Before the first checkpoint: the driver keeps some of the memory of the programs it compiled
+  // first (a one-time rise of resident memory at the first re-initialisation).
+  int reinitEvery = 500;
   // A wide strip: the plug-in's fields are sized by the aspect ratio, not the output size, and a
   // flat one renders about three times as fast as 16:9 (--size 160x90).
   int width = 320;
   int height = 32;
-  // Growth allowed between the checkpoint and the end: heap in use, and resident memory (not
-  // judged in a sanitizer build, see ProcessMemory.h). Resident memory rises once by several
-  // megabytes at the first GL re-initialisation, when the driver compiles every program again
-  // and the C heap reaches a new high-water mark; the heap in use stays where it was.
+  // Growth allowed above the first checkpoint: heap in use, and resident memory (not judged in a
+  // sanitizer build, see ProcessMemory.h).
   double heapLimitMb = 4.0;
   double rssLimitMb = 16.0;
 
