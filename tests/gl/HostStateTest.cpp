@@ -317,14 +317,7 @@ class HostState : public ::testing::Test {
     set.NewParameterValue.UIntValue = FloatBits(v);
     EXPECT_EQ(PinpointBox().CallPtr(FF_SET_PARAMETER, &set, inst), FF_SUCCESS);
   }
-  static uint32_t Index(const std::string& name) {
-    const auto& m = PinpointBox();
-    const uint32_t count = m.CallValue(FF_GET_NUM_PARAMETERS, 0);
-    for (uint32_t i = 0; i < count; ++i)
-      if (name == m.CallText(FF_GET_PARAMETER_NAME, i)) return i;
-    ADD_FAILURE() << "no parameter " << name;
-    return 0;
-  }
+  static uint32_t Index(const std::string& name) { return PinpointBox().ParameterIndex(name); }
   static void SetText(void* inst, uint32_t index, const char* text) {
     SetParameterStruct set{index, {}};
     set.NewParameterValue.PointerValue = const_cast<char*>(text);

@@ -57,16 +57,8 @@ class Lifecycle : public ::testing::Test {
     glViewport(0, 0, output.width, output.height);
     return PinpointBox().CallPtr(FF_PROCESS_OPENGL, &frame, inst);
   }
-  static uint32_t Index(const std::string& name) {
-    const auto& m = PinpointBox();
-    const uint32_t count = m.CallValue(FF_GET_NUM_PARAMETERS, 0);
-    for (uint32_t i = 0; i < count; ++i)
-      if (name == m.CallText(FF_GET_PARAMETER_NAME, i)) return i;
-    ADD_FAILURE() << "no parameter " << name;
-    return 0;
-  }
   static void SetText(void* inst, const std::string& name, const std::string& text) {
-    SetParameterStruct set{Index(name), {}};
+    SetParameterStruct set{PinpointBox().ParameterIndex(name), {}};
     set.NewParameterValue.PointerValue = const_cast<char*>(text.c_str());
     EXPECT_EQ(PinpointBox().CallPtr(FF_SET_PARAMETER, &set, inst), FF_SUCCESS);
   }

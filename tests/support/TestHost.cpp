@@ -45,6 +45,13 @@ const char* Module::CallText(uint32_t code, uint32_t value, void* instance) cons
   return static_cast<const char*>(Call(code, in, instance).PointerValue);
 }
 
+uint32_t Module::ParameterIndex(const std::string& name) const {
+  const uint32_t count = CallValue(ffgl::FF_GET_NUM_PARAMETERS, 0);
+  for (uint32_t i = 0; i < count; ++i)
+    if (name == CallText(ffgl::FF_GET_PARAMETER_NAME, i)) return i;
+  return count;
+}
+
 const Module& PinpointBox() {
   static Module module(QOR_PLUGIN_PATH);
   return module;

@@ -23,6 +23,8 @@ class Module {
   uint32_t CallValue(uint32_t code, uint32_t value, void* instance = nullptr) const;
   uint32_t CallPtr(uint32_t code, const void* pointer, void* instance = nullptr) const;
   const char* CallText(uint32_t code, uint32_t value, void* instance = nullptr) const;
+  // The index of the parameter named `name`; the parameter count when there is none.
+  uint32_t ParameterIndex(const std::string& name) const;
 
  private:
   using PlugMain = ffgl::FFMixed (*)(uint32_t, ffgl::FFMixed, void*);
