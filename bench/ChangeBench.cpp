@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "GLContext.h"
@@ -31,6 +32,7 @@
 #include "PluginInstance.h"
 #include "PluginMetadata.h"
 #include "SyntheticClip.h"
+#include "ThreadTimes.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -70,14 +72,15 @@ class Session {
     plugin_.Deinitialise();
   }
 
-  // Wall milliseconds of DEINSTANTIATE_GL.
-  double Release() {
+  // Milliseconds of DEINSTANTIATE_GL: wall time, and of it the time the thread was blocked.
+  std::pair<double, double> Release() {
+    const ThreadTimes before = ThisThreadTimes();
     const auto start = std::chrono::steady_clock::now();
     instance_->Deinstantiate();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     instance_.reset();
-    return ms;
+    return {ms, BlockedMs(ms, before, ThisThreadTimes())};
   }
 
   void Set(const Change& c) {
@@ -204,16 +207,18 @@ class BusyCores {
   std::thread threads_[2];
 };
 
-void ReportReleases(const char* what, std::vector<double> ms) {
+void ReportReleases(const char* what, std::vector<std::pair<double, double>> ms) {
   std::sort(ms.begin(), ms.end());
-  std::printf("%s, %zu releases: median %.1f ms (%.1f to %.1f)\n", what, ms.size(), ms[ms.size() / 2],
-              ms.front(), ms.back());
+  double blocked = 0.0;
+  for (const auto& m : ms) blocked = std::max(blocked, m.second);
+  std::printf("%s, %zu releases: median %.1f ms (%.1f to %.1f), blocked at most %.1f ms\n", what, ms.size(),
+              ms[ms.size() / 2].first, ms.front().first, ms.back().first, blocked);
 }
 
 // The last instance released while two threads keep both cores busy, in turn with and without
 // the decode of one of `logos` under way.
 void LastRelease(const std::string& effect, const std::string (&logos)[2]) {
-  std::vector<double> plain, decoding;
+  std::vector<std::pair<double, double>> plain, decoding;
   for (int round = 0; round < kReleases; ++round) {
     for (bool decode : {false, true}) {
       Session fx(effect);

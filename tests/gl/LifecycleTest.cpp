@@ -21,6 +21,7 @@
 #include "InputTexture.h"
 #include "SyntheticClip.h"
 #include "TestHost.h"
+#include "ThreadTimes.h"
 
 namespace {
 
@@ -295,21 +296,6 @@ int IdleClassThreads() {
   return count;
 }
 
-// This thread's time on a processor and waiting in a run queue for one, in ms (0 where the kernel
-// does not tell).
-struct ThreadTimes {
-  double running = 0.0, runnable = 0.0;
-};
-ThreadTimes ThisThreadTimes() {
-  ThreadTimes t;
-  if (FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
-    unsigned long long running = 0, runnable = 0;
-    if (std::fscanf(f, "%llu %llu", &running, &runnable) == 2) t = {running / 1e6, runnable / 1e6};
-    std::fclose(f);
-  }
-  return t;
-}
-
 // A host closing a deck mid-show: the last instance is released while the largest logo decodes in
 // the background and two other threads keep the cores busy (the loader, in the idle class, then
 // hardly runs). The release does not wait for the decode, which later finishes on its own. On a
@@ -346,16 +332,13 @@ TEST_F(Lifecycle, ReleasingTheLastInstanceNeverWaitsForALogoDecode) {
   EXPECT_EQ(PinpointBox().CallValue(FF_DEINSTANTIATE_GL, 0, inst), FF_SUCCESS);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  const ThreadTimes after = ThisThreadTimes();
+  const double blocked = BlockedMs(ms, before, ThisThreadTimes());
   const bool decodeInFlight = IdleClassThreads() == 1;
   busy = false;
   for (std::thread& t : load) t.join();
-  const double running = after.running - before.running, runnable = after.runnable - before.runnable;
-  const double blocked = ms - running - runnable;
   std::printf(
-      "DEINSTANTIATE_GL with a logo decode in flight and two busy threads: %.1f ms (running %.1f, runnable "
-      "%.1f, blocked %.1f)\n",
-      ms, running, runnable, blocked);
+      "DEINSTANTIATE_GL with a logo decode in flight and two busy threads: %.1f ms, blocked %.1f ms\n", ms,
+      blocked);
   EXPECT_LT(blocked, 50.0);
   EXPECT_TRUE(decodeInFlight) << "the decode had ended before the release: nothing was shown";
 
