@@ -56,6 +56,7 @@ run_name() {  # input, settings...
     raw+=$'\n'$1
     case "$1" in
       --set) part=${2-}; raw+=$'\n'${2-}; shift ;;
+      --set=*) part=${1#--set=} ;;
       --*=*) part=${1#--} ;;
       --pad) part=pad ;;
       --*) part=${1#--}=${2-}; raw+=$'\n'${2-}; shift ;;
