@@ -2,7 +2,6 @@
 #include "BackgroundLoader.h"
 
 #include <chrono>
-#include <system_error>
 #include <thread>
 
 #include "Platform.h"
@@ -31,12 +30,8 @@ void BackgroundLoader::Post(Job job) {
   }
   if (workerAlive_.exchange(true)) return;
   platform::KeepThisModuleLoaded();
-  try {
-    std::thread([this] { Run(); }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had now: the jobs wait for the next Post to try again.
-    workerAlive_ = false;
-  }
+  // No thread to be had now: the jobs wait for the next Post to try again.
+  if (!platform::StartNamedThread(kWorkerName, [this] { Run(); })) workerAlive_ = false;
 }
 
 void BackgroundLoader::Drain() const {

@@ -25,6 +25,9 @@ class BackgroundLoader {
   // doing the work.
   using Job = std::function<void(bool cancelled)>;
 
+  // The worker thread's name, so a debugger, `top -H` or a test can tell it apart.
+  static constexpr const char* kWorkerName = "qor-loader";
+
   static BackgroundLoader& Instance();
 
   void Retain();

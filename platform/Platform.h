@@ -55,6 +55,11 @@ std::vector<std::string> UserFolderCandidates();
 // to the host's rendering threads.
 void LowerThisThreadPriority();
 
+// Starts `body` on a new detached thread named `name` (at most 15 characters; shown by debuggers
+// and, on Linux, in /proc/<pid>/task/*/comm from the moment this returns). False when no thread
+// could be started.
+bool StartNamedThread(const char* name, std::function<void()> body);
+
 // Keeps the module (plug-in library or executable) that holds this code loaded until the process
 // ends, whatever the host unloads: a thread of ours that outlives the host's instances must never
 // find its code unmapped. Cheap after the first call.

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <system_error>
+#include <thread>
 
 namespace platform {
 
@@ -196,6 +198,18 @@ void KeepThisModuleLoaded() {
     return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
   }();
   (void)kept;
+}
+
+bool StartNamedThread(const char* name, std::function<void()> body) {
+  try {
+    std::thread thread(std::move(body));
+    // Named from here rather than from the thread, so the name is there before this returns.
+    pthread_setname_np(thread.native_handle(), name);
+    thread.detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
 }
 
 void LowerThisThreadPriority() {

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace platform {
 
@@ -137,6 +139,22 @@ void KeepThisModuleLoaded() {
                               reinterpret_cast<LPCWSTR>(&KeepThisModuleLoaded), &module) != 0;
   }();
   (void)kept;
+}
+
+bool StartNamedThread(const char* name, std::function<void()> body) {
+  try {
+    std::thread([name, body = std::move(body)] {
+      // SetThreadDescription exists from Windows 10 1607 on; older systems run the thread unnamed.
+      using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+      const auto set = reinterpret_cast<SetDescription>(
+          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+      if (set != nullptr) set(GetCurrentThread(), ToWide(name).c_str());
+      body();
+    }).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
 }
 
 void LowerThisThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }

@@ -301,6 +301,7 @@ class HostState : public ::testing::Test {
       EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << i;
       EXPECT_TRUE(Read() == before) << "host state changed by frame " << i;
       glFinish();
+      EXPECT_TRUE(testhost::WaitForBackgroundLoads());
     }
     ResetToDefaults();
     std::vector<uint8_t> px = output.Read();

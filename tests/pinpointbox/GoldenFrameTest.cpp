@@ -156,8 +156,10 @@ class Golden : public ::testing::TestWithParam<int> {
       glClear(GL_COLOR_BUFFER_BIT);
       EXPECT_EQ(m.CallPtr(FF_PROCESS_OPENGL, &frame, inst), FF_SUCCESS);
       // A finished frame makes every read-back arrive on the next frame, as on a fast GPU, so
-      // the tracker sees the same detections on every run.
+      // the tracker sees the same detections on every run; a finished decode makes the logo
+      // arrive in the same frame.
       glFinish();
+      EXPECT_TRUE(testhost::WaitForBackgroundLoads());
     }
     std::vector<uint8_t> px = output.Read();
     EXPECT_EQ(m.CallValue(FF_DEINSTANTIATE_GL, 0, inst), FF_SUCCESS);

@@ -2,8 +2,12 @@
 #include "TestHost.h"
 
 #include <GL/glew.h>
+#include <dirent.h>
 
+#include <chrono>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "GLContext.h"
 
@@ -14,6 +18,33 @@ void EnsureGLContext() {
   // allocations from the leak checker's symbolizer.
   static GLContext* context = GLContext::CreateHeadless().release();
   (void)context;
+}
+
+namespace {
+
+bool LoaderThreadRuns() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return false;
+  bool found = false;
+  while (const dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "qor-loader") found = true;
+  }
+  closedir(tasks);
+  return found;
+}
+
+}  // namespace
+
+bool WaitForBackgroundLoads(double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (LoaderThreadRuns()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 Module::Module(const std::string& path) : library_(PluginLibrary::Open(path)) {

@@ -32,6 +32,12 @@ class Module {
   PlugMain plugMain_ = nullptr;
 };
 
+// Waits until no background loader thread of the plug-in runs (its worker is named "qor-loader"
+// and ends once its queue is empty), at most `seconds`; false on time-out. Tests whose picture
+// holds a logo call it after each frame, so the decode lands in the same frame on every run
+// however long the busy machine keeps the idle-priority worker from running.
+bool WaitForBackgroundLoads(double seconds = 30.0);
+
 // The shipped plug-in module, loaded once per test process.
 const Module& PinpointBox();
 

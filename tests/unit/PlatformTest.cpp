@@ -1,13 +1,14 @@
 // The POSIX side of the thin OS layer: text conversion, folders, directory listing, clock.
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 #include <sched.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -90,4 +91,23 @@ TEST(Platform, LowersOnlyTheCallingThreadsPriority) {
   EXPECT_EQ(loweredPolicy, SCHED_IDLE);
   EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))), before);
   EXPECT_EQ(sched_getscheduler(0), policy);
+}
+
+// A named thread carries its name from the moment it is started, so the test host can tell the
+// plug-in's loader apart; it runs its body and ends on its own.
+TEST(Platform, StartsANamedDetachedThread) {
+  std::atomic<bool> release{false}, done{false};
+  ASSERT_TRUE(platform::StartNamedThread("qor-test-named", [&] {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    done = true;
+  }));
+  int named = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "qor-test-named") ++named;
+  }
+  EXPECT_EQ(named, 1);
+  release = true;
+  while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
