@@ -44,6 +44,10 @@ void BlobFX::OnFieldsReady() {
   }
 }
 
+void BlobFX::WarmUpFieldReaders() {
+  if (readback_.Start(MaskFieldTexture(), FieldWidth(), FieldHeight(), 0)) readback_.Drop();
+}
+
 void BlobFX::ExtractBlobs(int width, int height, int) {
   detections_ = blobs::ExtractBlobsFromCells(readbackCopy_, width / blobs::kCellSize, height / blobs::kCellSize,
                                              ParamValue("Threshold", kDefaultThreshold),

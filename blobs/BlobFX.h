@@ -3,6 +3,7 @@
 // from frame to frame and hands the tracks to the effect shader.
 //   --- OnFieldsReady (per frame, after the field passes): collect, extract or re-track, start
 //       the next readback
+//   --- WarmUpFieldReaders (GL initialisation): one readback, dropped
 //   --- SendEffectUniforms (main program bound): blobBox, blobInfo, blobCount
 //   --- Clean: releases the readback objects; detections and tracks survive
 #pragma once
@@ -22,6 +23,7 @@ class BlobFX : public FXBase {
   BlobFX();
 
   void OnFieldsReady() override;
+  void WarmUpFieldReaders() override;
   void SendEffectUniforms() override;
   void Clean() override;
 

@@ -86,6 +86,11 @@ bool MaskReadback::Start(GLuint texture, int32_t width, int32_t height, int32_t 
   return fence_ != nullptr;
 }
 
+void MaskReadback::Drop() {
+  if (fence_) glDeleteSync(fence_);
+  fence_ = nullptr;
+}
+
 void MaskReadback::Release() {
   ffglex::HostGLScope hostState;
   if (fence_) glDeleteSync(fence_);

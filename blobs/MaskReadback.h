@@ -45,6 +45,8 @@ class MaskReadback {
   // `texture` is not a texture or the pass cannot be built.
   bool Start(GLuint texture, int32_t width, int32_t height, int32_t channel);
 
+  // Forgets the read-back in flight (its fence is deleted); the pass objects stay.
+  void Drop();
   // Deletes the fence, the buffer and the pass objects; the next Start recreates them.
   void Release();
 

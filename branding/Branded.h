@@ -21,7 +21,9 @@
 #include "CaptionText.h"
 #include "FFGLTypes.h"
 #include "FontCatalogue.h"
+#include "HostGLState.h"
 #include "LoadedFont.h"
+#include "LogoCache.h"
 #include "LogoSlot.h"
 #include "Param.h"
 #include "PluginClock.h"
@@ -51,6 +53,7 @@ class Branded : public T {
   void Clean() override {
     atlas_.Release();
     logo_.Release();
+    for (uint32_t& texture : standInLogos_) ffglex::glstate::DeleteTexture(texture);
     uniforms_.Forget();
     drawnFont_ = nullptr;
     loader_.Drop();
@@ -58,6 +61,10 @@ class Branded : public T {
   }
 
   void BeginBrandPass(uint32_t program) override {
+    if (this->WarmingUp()) {
+      WarmUpBrandPass(program);
+      return;
+    }
     loader_.Take();
     std::vector<std::string> collected;
     CollectCaptionLines(collected);
@@ -76,7 +83,7 @@ class Branded : public T {
     logo_.Update(TextOf("Logo"), now, UserFolders());
 
     inputs.atlasTexture = atlas_.Texture();
-    inputs.logoTexture = logo_.Texture();
+    inputs.logoTexture = LogoTexture();
     inputs.logoInfo = {logo_.HasLogo() ? 1.0f : 0.0f, logo_.Aspect(),
                        float(std::lround(this->ParamValue("Logo_Place", 0.0f))),
                        this->ParamValue("Logo_Opacity", 1.0f)};
@@ -87,13 +94,17 @@ class Branded : public T {
     uniforms_.Bind(program, inputs_);
   }
 
+  // The logo's programs draw in the warm-up with a stand-in logo of each kind a logo texture comes
+  // in: sides that are powers of two (every large logo's storage is 1024 x 1024) and sides that
+  // are not.
+  int WarmUpStandIns(const std::string& name) const override {
+    return name == kLogoSwitch ? kStandInLogos : T::WarmUpStandIns(name);
+  }
+
   // A further program of the same main pass gets the same brand textures and uniforms.
   void RepeatBrandPass(uint32_t program) override { uniforms_.Bind(program, inputs_); }
 
   void EndBrandPass() override { UnbindBrandTextures(); }
-
-  // Every read of the logo texture is guarded by its loaded flag.
-  bool BrandLogoUnitIdle() const override { return inputs_.logoInfo[0] < 0.5f; }
 
   // The logo switch is on while a logo is shown (as of the last frame: a logo that loads shows
   // from the next one).
@@ -133,6 +144,17 @@ class Branded : public T {
   const CaptionComposer& Composer() const { return composer_; }
 
  protected:
+  void WarmUp() override {
+    // Premultiplied white, opaque.
+    const std::vector<uint8_t> white(std::size_t(kStandInLogoSides[0][0]) * kStandInLogoSides[0][1] * 4, 255);
+    for (int i = 0; i < kStandInLogos; ++i)
+      if (!standInLogos_[i])
+        standInLogos_[i] = UploadLogoTexture(white.data(), kStandInLogoSides[i][0], kStandInLogoSides[i][1]);
+    T::WarmUp();
+    // The first stays for the frames without a logo texture.
+    ffglex::glstate::DeleteTexture(standInLogos_[1]);
+  }
+
   // Registers the caption texts (group "Text"), then "Font" and the logo parameters. A slot whose
   // name is already a parameter keeps that parameter.
   void RegisterCaptions(const std::vector<CaptionSlotSpec>& slots, bool withFont, int logoPlaceDefault,
@@ -183,6 +205,33 @@ class Branded : public T {
   }
 
  private:
+  static constexpr int kStandInLogos = 2;
+  // A logo whose sides are not powers of two, and one whose are (each within the first's pixels).
+  static constexpr int kStandInLogoSides[kStandInLogos][2] = {{6, 3}, {4, 2}};
+
+  // The logo's texture while a logo is shown; else (the frame after a logo was removed still draws
+  // the logo's program) the first stand-in, a mipmapped texture like a logo's, unused (the loaded
+  // flag is 0), so that program draws with the machine code the warm-up made for it.
+  uint32_t LogoTexture() const {
+    return logo_.HasLogo() || !standInLogos_[0] ? logo_.Texture() : standInLogos_[0];
+  }
+
+  // The warm-up's brand pass: the atlas and, while the logo's switch is on, a stand-in logo; no
+  // caption is composed and no logo is looked for.
+  void WarmUpBrandPass(uint32_t program) {
+    atlas_.Ensure(CaptionAtlas::kWidth, CaptionAtlas::kRowHeight, CaptionAtlas::kRows);
+    BrandPassInputs inputs;
+    inputs.atlasTexture = atlas_.Texture();
+    inputs.logoTexture = LogoTexture();
+    if (const int standIn = this->WarmUpStandIn(kLogoSwitch); standIn >= 0) {
+      inputs.logoTexture = standInLogos_[standIn];
+      inputs.logoInfo = {1.0f, 2.0f, 1.0f, 1.0f};
+      inputs.logoTexels = {float(kStandInLogoSides[standIn][0]), float(kStandInLogoSides[standIn][1])};
+    }
+    inputs_ = inputs;
+    uniforms_.Bind(program, inputs_);
+  }
+
   bool IsText(const std::string& name) const {
     const auto param = this->GetParam(name);
     return param && param->GetType() == ffgl::FF_TYPE_TEXT;
@@ -216,6 +265,7 @@ class Branded : public T {
   LogoSlot logo_;
   BrandPassInputs inputs_;  // this frame's, for every program of the main pass
   BrandUniformBinder uniforms_;
+  uint32_t standInLogos_[kStandInLogos] = {};  // made by the warm-up
   const FontEntry* drawnFont_ = nullptr;  // a catalogue entry, stable for the process
   LoaderUse loader_;
 };

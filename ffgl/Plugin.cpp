@@ -112,6 +112,8 @@ uint32_t Plugin::InitGL(const FFGLViewportStruct& viewport) {
   GLint maxTextureSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
   maxTextureSize_ = maxTextureSize;
+  // Init may draw at the instance's size.
+  viewport_ = viewport;
   bool ok = false;
   try {
     ok = shader.Compile(VertexProgram(), BuildProgramText(fragmentCode_)) && quad.Initialise() &&
@@ -123,7 +125,6 @@ uint32_t Plugin::InitGL(const FFGLViewportStruct& viewport) {
     DeInitGL();
     return FF_FAIL;
   }
-  viewport_ = viewport;
   glInitialised_ = true;
   return FF_SUCCESS;
 }

@@ -119,9 +119,11 @@ uint32_t FXBase::Init() {
       variants_.Compile(
           VertexProgram(), [this](const std::string& code) { return BuildProgramText(code); }, mainText_,
           shader);
+  if (!ok) return FF_FAIL;
   // The person model is optional: without it its mask source reads the input's alpha.
-  if (ok) fields_.InitPersonModel();
-  return ok ? FF_SUCCESS : FF_FAIL;
+  fields_.InitPersonModel();
+  WarmUp();
+  return FF_SUCCESS;
 }
 
 uint32_t FXBase::MaskFieldTexture() const { return fieldSize_.Empty() ? 0 : fields_.MaskTexture(); }
@@ -176,6 +178,11 @@ void FXBase::SendKitUniforms(ffglex::Shader& program) {
 void FXBase::RunStabiliseStage(FrameContext& ctx) {
   PassTimes& times = PassTimes::Get();
   if (times.Enabled()) times.BeginStage(kStab);
+  StabiliseInput(ctx);
+  if (times.Enabled()) times.EndStage();
+}
+
+void FXBase::StabiliseInput(FrameContext& ctx) {
   const float edgeSmooth = ParamValue("Edge_Smooth", 0.8f);
   const auto scope = GetParam("Scope");
   StabiliseSettings stab;
@@ -194,12 +201,16 @@ void FXBase::RunStabiliseStage(FrameContext& ctx) {
   if (const GLuint stabilised = stabilise_.Run(quad, ctx.input, stabW, stabH, stab, physics_.CurrentFrameStep()))
     ctx.input = stabilised;
   ctx.RestoreViewport();
-  if (times.Enabled()) times.EndStage();
 }
 
 void FXBase::RunFieldsStage(const FrameContext& ctx) {
   PassTimes& times = PassTimes::Get();
   if (times.Enabled()) times.BeginStage(kFields);
+  ComputeFields(ctx);
+  if (times.Enabled()) times.EndStage();
+}
+
+void FXBase::ComputeFields(const FrameContext& ctx) {
   const auto scope = GetParam("Scope");
   const float frameStep = physics_.CurrentFrameStep();
   MaskSettings mask;
@@ -215,8 +226,11 @@ void FXBase::RunFieldsStage(const FrameContext& ctx) {
     physics_.RunInertiaPrefilter(quad, float(GetViewport().height) / float(std::max(1u, GetViewport().width)));
   }
   ctx.RestoreViewport();
-  OnFieldsReady();
-  if (times.Enabled()) times.EndStage();
+  if (warmUp_.active) {
+    WarmUpFieldReaders();
+  } else {
+    OnFieldsReady();
+  }
 }
 
 void FXBase::RunHistoryStage(const FrameContext& ctx) {
@@ -275,9 +289,8 @@ FXBase::MainTarget FXBase::ChooseMainTarget(const FrameContext& ctx, const Debri
   return MainTarget::kScaled;
 }
 
-void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
+void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target, unsigned on) {
   using ffglex::ScopedSamplerActivation;
-  const unsigned on = variants_.On([this](const std::string& name) { return SwitchValue(name); });
   std::vector<ffglex::Shader*> programs = variants_.Select(on);
   if (programs.empty()) programs.push_back(&shader);
   // A split frame draws its overlay pass over the tiles its tile program marks, when the mask can
@@ -289,44 +302,34 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   const int targetWidth = target != MainTarget::kHost ? ctx.scaledWidth : ctx.viewport[2];
   const int targetHeight = target != MainTarget::kHost ? ctx.scaledHeight : ctx.viewport[3];
   const bool tiles = programs.size() == 2 && tileProgram && overlayTiles_.Prepare(targetWidth, targetHeight);
-  ffglex::Shader* layered = tiles && layerProgram ? variants_.Layered(on) : nullptr;
-  const bool layer = layered && overlayLayer_.Prepare(targetWidth, targetHeight);
-  if (layer) programs[1] = layered;
-  // With the layer, the tiles where only screen-fixed overlays may have ink get a program without
-  // the moving ones, drawn first; the full overlay program then draws the tiles of the moving ones.
-  ffglex::Shader* fixedProgram = layer ? variants_.FixedTwin(on) : nullptr;
-  // While a switch confined to the logo's tiles is on, those tiles are drawn last by the full
-  // overlay program; the background and every other tile by the variants without the switch.
-  const unsigned unconfined = on & ~variants_.Confined();
-  ffglex::Shader* plainBackground = nullptr;
-  ffglex::Shader* plainLayered = nullptr;
-  ffglex::Shader* plainFixed = nullptr;
-  if (fixedProgram && unconfined != on) {
-    const std::vector<ffglex::Shader*> plain = variants_.Select(unconfined);
-    plainLayered = variants_.Layered(unconfined);
-    plainFixed = variants_.FixedTwin(unconfined);
-    if (plain.size() == 2 && plainLayered && plainFixed) {
-      plainBackground = plain[0];
-    } else {
-      plainLayered = plainFixed = nullptr;
-    }
-  }
+  // With the layer, the background and the tiles are drawn by the variants without the switches
+  // confined to the logo's tiles: the tiles where only screen-fixed overlays may have ink by a
+  // twin without the moving ones, first, then the tiles of the moving ones. While a confined
+  // switch is on, its tiles are drawn last by the overlay program with every switch on (a switch's
+  // code changes nothing while its amount is 0, and those tiles are few): one program more to
+  // build and warm up, not one for each combination of the other switches.
+  const unsigned plain = on & ~variants_.Confined();
+  ffglex::Shader* layered = tiles && layerProgram ? variants_.Layered(plain) : nullptr;
+  ffglex::Shader* fixedProgram = layered ? variants_.FixedTwin(plain) : nullptr;
+  ffglex::Shader* confinedProgram = plain != on ? variants_.Layered(variants_.AllOn()) : nullptr;
+  const bool layer =
+      fixedProgram && (plain == on || confinedProgram) && overlayLayer_.Prepare(targetWidth, targetHeight);
   // The overlay layer is drawn between the tile mask and the overlay pass when it is out of date.
   enum class Draw { kQuad, kTileMask, kLayer, kTiles, kFixedTiles, kMovingTiles, kLogoTiles };
   std::vector<std::pair<ffglex::Shader*, Draw>> draws;
-  if (tiles) {
-    draws = {{plainBackground ? plainBackground : programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}};
-    if (layer) draws.push_back({layerProgram, Draw::kLayer});
-    if (plainFixed) {
-      draws.push_back({plainFixed, Draw::kFixedTiles});
-      draws.push_back({plainLayered, Draw::kMovingTiles});
-      draws.push_back({programs[1], Draw::kLogoTiles});
-    } else if (fixedProgram) {
-      draws.push_back({fixedProgram, Draw::kFixedTiles});
-      draws.push_back({programs[1], Draw::kMovingTiles});
-    } else {
-      draws.push_back({programs[1], Draw::kTiles});
-    }
+  // The overlay program whose samplers the tiles' mask and the layer must leave their units to
+  // (every other tile program reads a subset of its textures).
+  ffglex::Shader* overlay = programs[1 % programs.size()];
+  if (tiles && layer) {
+    draws = {{variants_.Select(plain)[0], Draw::kQuad},
+             {tileProgram, Draw::kTileMask},
+             {layerProgram, Draw::kLayer},
+             {fixedProgram, Draw::kFixedTiles},
+             {layered, Draw::kMovingTiles}};
+    if (confinedProgram) draws.push_back({confinedProgram, Draw::kLogoTiles});
+    overlay = confinedProgram ? confinedProgram : layered;
+  } else if (tiles) {
+    draws = {{programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}, {programs[1], Draw::kTiles}};
   } else {
     for (ffglex::Shader* program : programs) draws.push_back({program, Draw::kQuad});
   }
@@ -334,7 +337,8 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   // The shading fields are drawn for the programs that read them, before their units are bound.
   std::vector<ffglex::Shader*> drawn;
   for (const auto& draw : draws) drawn.push_back(draw.first);
-  const std::vector<GLuint> shadingUnits = DrawShadingFields(ctx, drawn, targetWidth, targetHeight);
+  const std::vector<GLuint> shadingUnits =
+      DrawShadingFields(ctx, drawn, confinedProgram, targetWidth, targetHeight);
   std::optional<ScopedSamplerActivation> shadingBindings[4];
   const GLuint shadingTextures[4] = {shading_.StudioTexture(0), shading_.StudioTexture(1),
                                      shading_.StudioTexture(2), shading_.VolumeTexture()};
@@ -348,10 +352,9 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
   }
 
   // A texture is bound only for a sampler one of this frame's programs reads: every unit touched
-  // is a piece of host state to read and put back. The plain variants read a subset of those
-  // with the switch.
-  const auto reads = [&programs](const char* sampler) {
-    for (ffglex::Shader* program : programs)
+  // is a piece of host state to read and put back.
+  const auto reads = [&drawn](const char* sampler) {
+    for (ffglex::Shader* program : drawn)
       if (program->Location(sampler) >= 0) return true;
     return false;
   };
@@ -448,20 +451,19 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
       ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     } else if (how == Draw::kTiles || how == Draw::kFixedTiles || how == Draw::kMovingTiles ||
                how == Draw::kLogoTiles) {
-      // After the brand pass bound its textures for this program. The fixed twin reads a subset
-      // of the overlay program's textures: both take the units the overlay program leaves free.
-      ffglex::Shader& overlay = *programs[1];
+      // After the brand pass bound its textures for this program; every tile program takes the
+      // units the overlay program leaves free.
       if (layer) {
-        ffglex::glstate::BindTexture(LayerUnit(overlay), overlayLayer_.Texture());
-        program->Set("fxLayerTex", int(LayerUnit(overlay)));
+        ffglex::glstate::BindTexture(SpareUnit(*overlay, 1), overlayLayer_.Texture());
+        program->Set("fxLayerTex", int(SpareUnit(*overlay, 1)));
       }
       // The fixed tiles include the logo's unless the logo's tiles get their own draw.
-      const float logoInFixed = plainFixed ? 0.0f : 1.0f;
+      const float logoInFixed = confinedProgram ? 0.0f : 1.0f;
       const std::array<float, 4> channels = how == Draw::kFixedTiles    ? std::array<float, 4>{0, 1, 1, logoInFixed}
                                             : how == Draw::kMovingTiles ? std::array<float, 4>{1, 0, 0, 0}
                                             : how == Draw::kLogoTiles   ? std::array<float, 4>{0, 0, 0, 1}
                                                                         : std::array<float, 4>{1, 1, 1, 1};
-      overlayTiles_.DrawTiles(*program, SpareUnit(overlay, 0), channels);
+      overlayTiles_.DrawTiles(*program, SpareUnit(*overlay, 0), channels);
     } else {
       quad.Draw();
     }
@@ -473,17 +475,25 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target) {
 }
 
 std::vector<GLuint> FXBase::DrawShadingFields(const FrameContext& ctx,
-                                              const std::vector<ffglex::Shader*>& programs, int targetWidth,
+                                              const std::vector<ffglex::Shader*>& programs,
+                                              const ffglex::Shader* confined, int targetWidth,
                                               int targetHeight) {
-  const auto reads = [&programs](const char* sampler) {
+  const auto reads = [&programs](const char* sampler, const ffglex::Shader* besides) {
     for (ffglex::Shader* program : programs)
-      if (program->Location(sampler) >= 0) return true;
+      if (program != besides && program->Location(sampler) >= 0) return true;
     return false;
   };
-  // The studio terms only while the treatment is on: the kit's program reads them whatever it is.
-  const bool studio = reads("studioField0") && ParamValue("Studio_3D", 0.0f) > 0.001f;
-  const bool volume = reads("volumeField");
-  if (!studio && !volume) return {};
+  // A field is drawn while a program drawn with the frame's switches reads it (the studio's only
+  // while the treatment is on: programs with every switch on read it whatever it is); its texture
+  // is bound, unused, while only such a program reads it.
+  const auto use = [&reads, confined](const char* sampler, bool on) {
+    return on && reads(sampler, confined) ? ShadingUse::kDrawn
+           : reads(sampler, nullptr)      ? ShadingUse::kBound
+                                          : ShadingUse::kNone;
+  };
+  const ShadingUse studio = use("studioField0", ParamValue("Studio_3D", 0.0f) > 0.001f);
+  const ShadingUse volume = use("volumeField", true);
+  if (studio == ShadingUse::kNone && volume == ShadingUse::kNone) return {};
   const GLuint mainTarget = ffglex::glstate::DrawFramebuffer();
   GLint viewport[4];
   ffglex::glstate::GetViewport(viewport);
@@ -497,11 +507,11 @@ std::vector<GLuint> FXBase::DrawShadingFields(const FrameContext& ctx,
   std::vector<GLuint> units(4, 0);
   std::vector<GLuint> spare;
   for (size_t i = 0; i < std::size(kShadingUnits); ++i)
-    if (!reads(kShadingUnitSamplers[i])) spare.push_back(kShadingUnits[i]);
+    if (!reads(kShadingUnitSamplers[i], nullptr)) spare.push_back(kShadingUnits[i]);
   for (GLuint unit = kShadingUnitsBeyond; spare.size() < 4; ++unit) spare.push_back(unit);
-  if (studio && shading_.StudioReady())
+  if (studio != ShadingUse::kNone && shading_.StudioReady())
     for (int i = 0; i < 3; ++i) units[size_t(i)] = spare[size_t(i)];
-  if (volume && shading_.VolumeReady()) units[3] = spare[3];
+  if (volume != ShadingUse::kNone && shading_.VolumeReady()) units[3] = spare[3];
   return units;
 }
 
@@ -518,13 +528,6 @@ GLuint FXBase::SpareUnit(ffglex::Shader& overlay, int n) const {
   for (const auto& [sampler, unit] : candidates)
     if (overlay.Location(sampler) < 0 && n-- == 0) return unit;
   return kSpareUnit + GLuint(n);
-}
-
-GLuint FXBase::LayerUnit(ffglex::Shader& overlay) const {
-  // A program that reads the logo leaves the logo's unit to the layer while no logo is shown; one
-  // that does not read it has that unit among its spare ones anyway.
-  if (overlay.Location("brandLogo") >= 0 && BrandLogoUnitIdle()) return kBrandLogoUnit;
-  return SpareUnit(overlay, 1);
 }
 
 std::vector<float> FXBase::LayerKey(int width, int height) const {
@@ -546,12 +549,16 @@ void FXBase::BlitScaledTarget(const FrameContext& ctx) {
 void FXBase::RunDebrisStage(const FrameContext& ctx, const DebrisParams& debris) {
   PassTimes& times = PassTimes::Get();
   if (times.Enabled()) times.BeginStage(kDebris);
+  DrawDebris(ctx, debris);
+  if (times.Enabled()) times.EndStage();
+}
+
+void FXBase::DrawDebris(const FrameContext& ctx, const DebrisParams& debris) {
   const GLuint motion = motionFieldFlag_ ? fields_.MotionTexture() : 0;
   const DebrisFields fields{fields_.MaskTexture(), physics_.PhysTexture(), motion ? motion : fields_.MaskTexture(),
                             motion != 0};
   debris_.Run(quad, fields, debris, physics_.CurrentFrameStep(), ctx.viewport);
   ctx.RestoreViewport();
-  if (times.Enabled()) times.EndStage();
 }
 
 uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
@@ -578,7 +585,7 @@ uint32_t FXBase::Render(ProcessOpenGLStruct* frame) {
   if (times.Enabled()) times.BeginStage(kMain);
   const DebrisParams debris = ReadDebrisParams();
   const MainTarget target = ChooseMainTarget(ctx, debris);
-  DrawMainPass(ctx, target);
+  DrawMainPass(ctx, target, variants_.On([this](const std::string& name) { return SwitchValue(name); }));
   ffglex::glstate::BindDrawFramebuffer(hostDraw);
   if (times.Enabled()) times.EndStage();
 

@@ -3,7 +3,8 @@
 // classes.
 //   --- derived constructor: register own parameters, set flags (EnableHistory, EnablePre,
 //       EnableState), then SetupEffect(body, ...)
-//   --- Init (per GL initialisation): compile the framework pass programs
+//   --- Init (per GL initialisation): compile the framework pass programs, then draw every program
+//       a frame can pick once (WarmUp)
 //   --- Render (per frame): stab, fields, hist, pre, state, then the main pass with the hooks
 //       in order, the blit or the debris, the frame log
 //   --- Clean: release every framework GL object
@@ -48,6 +49,9 @@ class FXBase : public ffglqs::Effect {
   virtual void OnFieldsReady() {}
   virtual void BeginBrandPass(uint32_t mainProgram) { (void)mainProgram; }
   virtual void EndBrandPass() {}
+  // During the warm-up (WarmUp), where a frame calls OnFieldsReady, which the warm-up does not:
+  // draws once what the effect draws there, keeping nothing of it.
+  virtual void WarmUpFieldReaders() {}
   // When the main pass draws with more than one program (MainProgramVariants.h): called for each
   // further program, after BeginBrandPass ran for the first one in the same frame.
   virtual void RepeatBrandPass(uint32_t mainProgram) { (void)mainProgram; }
@@ -56,9 +60,6 @@ class FXBase : public ffglqs::Effect {
   virtual void AppendLayerKey(std::vector<float>& key) const { (void)key; }
   // The value that turns a variant switch on (above 0.001): the parameter of that name.
   virtual float SwitchValue(const std::string& name) const { return ParamValue(name, 0.0f); }
-  // True while the main programs read nothing on the brand logo's unit (no logo is shown): the
-  // overlay pass then reads its layer there, a unit the frame uses anyway.
-  virtual bool BrandLogoUnitIdle() const { return false; }
 
   // Read-only configuration, fixed once SetupEffect has run.
   int DefaultDebrisMaterial() const { return defaultDebrisMaterial_; }
@@ -137,6 +138,25 @@ class FXBase : public ffglqs::Effect {
   void SetupEffect(const std::string& effectCode, bool make3D, int defaultDebrisMaterial,
                    int scopePreset);
 
+  // GL initialisation, after the programs are built: a software rasteriser makes a program's
+  // machine code at its first draw, for the formats of the textures and targets it draws with, so
+  // every program a frame can pick (each mask source, each combination of the variant switches,
+  // each debris shape, the scaled target's blit) draws once here, into small targets of the
+  // formats a frame uses (the host's input and framebuffer taken as RGBA8), with textures whose
+  // sides are powers of two where the frame's are (WarmUpSide). Nothing of it is kept: the first
+  // frame starts as if there had been none. An override adds its own stand-ins around it.
+  virtual void WarmUp();
+  bool WarmingUp() const { return warmUp_.active; }
+  // During the warm-up, for the variant switch named `name` (its parameter, or the name SwitchValue
+  // answers for) while that switch is on in the draw being warmed up: which of the effect's
+  // stand-ins for what the switch reads is to be bound (0 .. WarmUpStandIns - 1); else -1.
+  int WarmUpStandIn(const std::string& name) const;
+  // How many kinds of stand-in the effect binds for the switch named `name`: each draws once.
+  virtual int WarmUpStandIns(const std::string& name) const {
+    (void)name;
+    return 1;
+  }
+
   // Test seams: how the history, PRE and STATE targets are created, and the frame log's sources.
   void SetPassTargetFactory(TargetFactory factory) { createPassTarget_ = std::move(factory); }
   FramePerfLog& FrameLog() { return perfLog_; }
@@ -149,9 +169,11 @@ class FXBase : public ffglqs::Effect {
   EffectPassInputs PassInputs(const FrameContext& ctx);
   void SendKitUniforms(ffglex::Shader& program);
 
-  // The stages of a frame, in order.
+  // The stages of a frame, in order; the first two timed around their work.
   void RunStabiliseStage(FrameContext& ctx);
+  void StabiliseInput(FrameContext& ctx);
   void RunFieldsStage(const FrameContext& ctx);
+  void ComputeFields(const FrameContext& ctx);
   void RunHistoryStage(const FrameContext& ctx);
   void RunPreStage(const FrameContext& ctx);
   void RunStateStage(const FrameContext& ctx);
@@ -161,20 +183,28 @@ class FXBase : public ffglqs::Effect {
   // scale, when either can be had (bound, cleared, its viewport set), else the host framebuffer
   // as found.
   MainTarget ChooseMainTarget(const FrameContext& ctx, const DebrisParams& debris);
-  void DrawMainPass(const FrameContext& ctx, MainTarget target);
+  // The main pass with the variant switches `on` (bit i: switch i).
+  void DrawMainPass(const FrameContext& ctx, MainTarget target, unsigned on);
   // Draws the shading fields that `programs` read (into their own targets; the draw framebuffer
   // and the viewport are put back) and returns the units they are to be bound on, studio's first.
+  // `confined` (or null): the program with every switch on, drawn over the logo's tiles.
   std::vector<GLuint> DrawShadingFields(const FrameContext& ctx, const std::vector<ffglex::Shader*>& programs,
-                                        int targetWidth, int targetHeight);
+                                        const ffglex::Shader* confined, int targetWidth, int targetHeight);
   // The n-th unit (from 0) that the frame already uses whose texture `overlay` does not read: the
-  // overlay pass reads its tile mask (n 0) and its layer (n 1, unless the brand logo's unit is
-  // idle) there, so no further unit of the host's is touched.
+  // overlay pass reads its tile mask (n 0) and its layer (n 1) there, so no further unit of the
+  // host's is touched.
   GLuint SpareUnit(ffglex::Shader& overlay, int n) const;
-  GLuint LayerUnit(ffglex::Shader& overlay) const;
   // The overlay layer's key for this frame: target size, parameter values and AppendLayerKey.
   std::vector<float> LayerKey(int width, int height) const;
   void BlitScaledTarget(const FrameContext& ctx);
   void RunDebrisStage(const FrameContext& ctx, const DebrisParams& debris);
+  void DrawDebris(const FrameContext& ctx, const DebrisParams& debris);
+  // The warm-up's frame context: `input` as the input, each size the declared viewport would
+  // give at the render scale of `scaleOption`, made small by WarmUpSide.
+  FrameContext WarmUpContext(GLuint input, int scaleOption) const;
+  // Releases every target and forgets every history the frames built (the programs stay), so the
+  // next frame starts as the first one does.
+  void ReleaseFrameTargets();
 
   int defaultDebrisMaterial_ = 0;
   bool brandFlag_ = false;
@@ -213,6 +243,11 @@ class FXBase : public ffglqs::Effect {
   DebrisStage debris_;
   TargetSize fieldSize_;
   FramePerfLog perfLog_;
+  struct {
+    bool active = false;
+    unsigned on = 0;  // the switches of the main pass being drawn
+    int standIn = 0;
+  } warmUp_;
 };
 
 }  // namespace fx

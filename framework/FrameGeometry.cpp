@@ -37,4 +37,15 @@ int ScaledSide(int side, float scale) {
   return std::max(kMinScaledSide, int(std::lround(double(side) * scale)));
 }
 
+namespace {
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+}  // namespace
+
+int WarmUpSide(int side, int cell) {
+  const auto cells = [cell](int n) { return (n + cell - 1) / cell; };
+  for (int n = 1; n < side; ++n)
+    if (PowerOfTwo(n) == PowerOfTwo(side) && PowerOfTwo(cells(n)) == PowerOfTwo(cells(side))) return n;
+  return std::max(side, 0);
+}
+
 }  // namespace fx

@@ -33,4 +33,11 @@ float RenderScale(int option, int viewportWidth, int viewportHeight);
 // max(16, lround(side x scale)).
 int ScaledSide(int side, float scale);
 
+// The smallest side (1 up to `side`) that is a power of two exactly when `side` is, and whose count
+// of `cell`-texel cells (rounded up) is a power of two exactly when that of `side` is; 0 for a side
+// below 1. A software rasteriser builds a program's machine code anew for each mix of textures
+// whose sides are powers of two and textures whose sides are not, so a draw at this size builds
+// what a draw at `side` (with textures of `side` and of its cells) needs.
+int WarmUpSide(int side, int cell);
+
 }  // namespace fx

@@ -60,12 +60,15 @@ bool MainProgramVariants::Compile(const std::string& vertex,
       Release();
       return false;
     }
+    // With a confined switch on, a frame draws only the layered program with every switch on.
     for (unsigned on = 0; on <= AllOn(); ++on) {
-      layered_.push_back(std::make_unique<ffglex::Shader>());
-      fixed_.push_back(std::make_unique<ffglex::Shader>());
+      const bool confined = (on & confined_) != 0;
+      layered_.push_back(confined && on != AllOn() ? nullptr : std::make_unique<ffglex::Shader>());
+      fixed_.push_back(confined ? nullptr : std::make_unique<ffglex::Shader>());
       const std::string prefix = Prefix(kOverlayPass, on) + "#define FX_LAYER 1\n";
-      if (!layered_.back()->Compile(vertex, build(prefix + mainText)) ||
-          !fixed_.back()->Compile(vertex, build(prefix + "#define FX_TILE_FIXED 1\n" + mainText))) {
+      if ((layered_.back() && !layered_.back()->Compile(vertex, build(prefix + mainText))) ||
+          (fixed_.back() &&
+           !fixed_.back()->Compile(vertex, build(prefix + "#define FX_TILE_FIXED 1\n" + mainText)))) {
         Release();
         return false;
       }
@@ -83,9 +86,11 @@ void MainProgramVariants::Release() {
   tileProgram_.reset();
   if (layerProgram_) layerProgram_->Release();
   layerProgram_.reset();
-  for (auto& program : layered_) program->Release();
+  for (auto& program : layered_)
+    if (program) program->Release();
   layered_.clear();
-  for (auto& program : fixed_) program->Release();
+  for (auto& program : fixed_)
+    if (program) program->Release();
   fixed_.clear();
 }
 

@@ -7,7 +7,8 @@
 // are discarded), drawn over the tiles that a tile program (one per split effect) marks, and
 // optionally a layer program (OverlayLayer.h), with overlay programs that read the layer, each with
 // a twin for the tiles where only screen-fixed overlays may have ink (the plain overlay programs
-// then fall back on the kit's). All variants are built at GL initialisation
+// then fall back on the kit's); of those with a switch confined to the logo's tiles on, only the
+// one with every switch on, which draws those tiles. All variants are built at GL initialisation
 // through the program cache, so a parameter change never compiles anything.
 //   --- constructor time: AddSwitch(macro, parameter[, confined to the logo's tiles]), EnableSplit()
 //   --- Prefix(pass, switches): the #define lines that select a variant in the assembled text
@@ -40,6 +41,10 @@ class MainProgramVariants {
   void EnableLayer() { layer_ = true; }
   bool Split() const { return split_; }
   int SwitchCount() const { return int(switches_.size()); }
+  // The parameter (or the name an effect answers SwitchValue for) of switch `i`.
+  const std::string& SwitchParameter(int i) const { return switches_[size_t(i)].parameter; }
+  // Every switch on (bit i: switch i).
+  unsigned AllOn() const { return (1u << switches_.size()) - 1u; }
 
   // The lines that select pass `pass` with the switches whose bits are set in `on`.
   std::string Prefix(int pass, unsigned on) const;
@@ -69,7 +74,8 @@ class MainProgramVariants {
   // A split effect with an overlay layer: the overlay program built to read the layer (FX_LAYER
   // 1), and its twin for the tiles where only the effect's screen-fixed overlay groups may have ink
   // (FX_TILE_FIXED 1: fxTileParts().x, the group that moves with the subject, is 0, so its code is
-  // left out); null otherwise.
+  // left out); null otherwise, and for switches with a confined one on (but for the layered
+  // program with every switch on).
   ffglex::Shader* Layered(unsigned on) const;
   ffglex::Shader* FixedTwin(unsigned on) const;
 
@@ -78,7 +84,6 @@ class MainProgramVariants {
     std::string macro;
     std::string parameter;
   };
-  unsigned AllOn() const { return (1u << switches_.size()) - 1u; }
   size_t Index(int pass, unsigned on) const { return size_t(pass) * (size_t(AllOn()) + 1) + on; }
 
   std::vector<Switch> switches_;

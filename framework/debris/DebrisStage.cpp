@@ -278,16 +278,20 @@ void DebrisStage::DrawPieceQuads(ffglex::Shader& program) const {
   glDrawArraysInstanced(GL_TRIANGLES, 0, kQuadVertices, DebrisState::kPieces);
 }
 
+void DebrisStage::ReleaseTargets() {
+  effect_.Release();
+  state_.Release();
+  layers_.Release();
+  clock_ = DebrisClock();
+  effectWidth_ = effectHeight_ = 0;
+}
+
 void DebrisStage::Release() {
   ReleasePrograms();
   latch_ = false;
   injectFailure_ = false;
-  effect_.Release();
-  state_.Release();
-  layers_.Release();
+  ReleaseTargets();
   glstate::DeleteVertexArray(vao_);
-  clock_ = DebrisClock();
-  effectWidth_ = effectHeight_ = 0;
 }
 
 std::vector<GLuint> DebrisStage::TextureNames() const {

@@ -57,6 +57,8 @@ class DebrisStage {
   void Composite(const ffglex::ScreenQuad& quad, const DebrisMaterial& material, float frameStep, float ptime,
                  const GLint* viewport);
 
+  // Releases fxTex, the particle state and the layers and restarts the clock; the programs stay.
+  void ReleaseTargets();
   void Release();
 
   // Test hook: the next program build fails the way a broken shader does.

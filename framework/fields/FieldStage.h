@@ -55,6 +55,8 @@ class FieldStage {
   // the same input samples.
   void RunMask(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV,
                const MaskSettings& s, const MotionSettings* motion, float frameStep);
+  // Releases the targets (the learned background's too): the next Allocate starts afresh.
+  void ReleaseTargets();
   // Releases programs and targets.
   void Release();
 
@@ -63,8 +65,6 @@ class FieldStage {
   TargetSize Size() const { return size_; }
 
  private:
-  void ReleaseTargets();
-
   ffglex::Shader maskProgram_, maskBackgroundProgram_, maskPersonProgram_, blurProgram_, blurSmoothProgram_;
   ffglex::RenderTarget raw_, scratch_;
   TargetPair maskField_, motionField_;

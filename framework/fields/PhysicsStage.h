@@ -27,6 +27,8 @@ class PhysicsStage {
   void Run(const ffglex::ScreenQuad& quad, GLuint maskField, float inertia);
   // The golden-angle low-pass of the displacement into the inertia field.
   void RunInertiaPrefilter(const ffglex::ScreenQuad& quad, float aspYX);
+  // Releases the targets: the next Allocate starts afresh.
+  void ReleaseTargets();
   void Release();
 
   GLuint PhysTexture() const { return physics_.Current().GetTextureID(kPhysOutput); }
@@ -36,8 +38,6 @@ class PhysicsStage {
  private:
   static constexpr int kSpringOutput = 0;
   static constexpr int kPhysOutput = 1;
-
-  void ReleaseTargets();
 
   ffglex::Shader flowPrepProgram_, physicsProgram_, inertiaProgram_;
   // Gradient and frame-to-frame change of the tracked signal, once per field texel.

@@ -2,6 +2,7 @@
 #include "ShadingStage.h"
 
 #include "PassDraw.h"
+#include "TargetPair.h"
 
 namespace fx {
 
@@ -21,30 +22,39 @@ void ShadingStage::Draw(ffglex::Shader& program, GLuint fbo, const EffectPassInp
   DrawIntoFramebuffer(fbo, in.fieldSize.width, in.fieldSize.height, quad);
 }
 
-void ShadingStage::Run(const ffglex::ScreenQuad& quad, bool studio, bool volume, const EffectPassInputs& in,
-                       const KitUniformSender& sendKit, int width, int height) {
+namespace {
+// Makes `target` of `size`, cleared when it is new (a field only bound may be read, at an amount
+// of 0, before it was ever drawn); true when it is there.
+template <class Target>
+bool Ensure(Target& target, TargetSize size, GLenum format) {
+  if (target.IsReady() && target.GetWidth() == size.width && target.GetHeight() == size.height) return true;
+  target.Release();
+  if (!target.Initialise(size.width, size.height, format)) return false;
+  ClearTarget(target);
+  return true;
+}
+}  // namespace
+
+void ShadingStage::Run(const ffglex::ScreenQuad& quad, ShadingUse studio, ShadingUse volume,
+                       const EffectPassInputs& in, const KitUniformSender& sendKit, int width, int height) {
   const TargetSize size = in.fieldSize;
-  if (studio && studioProgram_.IsReady()) {
-    if (studio_.GetWidth() != size.width || studio_.GetHeight() != size.height) {
-      studio_.Release();
-      studio_.Initialise(size.width, size.height, GL_RGBA8);
-    }
-    if (studio_.IsReady()) Draw(studioProgram_, studio_.GetFBOID(), in, sendKit, width, height, quad);
-  }
-  if (volume && volumeProgram_.IsReady()) {
-    if (volume_.GetWidth() != size.width || volume_.GetHeight() != size.height) {
-      volume_.Release();
-      volume_.Initialise(size.width, size.height, GL_RGBA16F);
-    }
-    if (volume_.IsReady()) Draw(volumeProgram_, volume_.GetFBOID(), in, sendKit, width, height, quad);
-  }
+  if (studio != ShadingUse::kNone && studioProgram_.IsReady() && Ensure(studio_, size, GL_RGBA8) &&
+      studio == ShadingUse::kDrawn)
+    Draw(studioProgram_, studio_.GetFBOID(), in, sendKit, width, height, quad);
+  if (volume != ShadingUse::kNone && volumeProgram_.IsReady() && Ensure(volume_, size, GL_RGBA16F) &&
+      volume == ShadingUse::kDrawn)
+    Draw(volumeProgram_, volume_.GetFBOID(), in, sendKit, width, height, quad);
+}
+
+void ShadingStage::ReleaseTargets() {
+  studio_.Release();
+  volume_.Release();
 }
 
 void ShadingStage::Release() {
   studioProgram_.Release();
   volumeProgram_.Release();
-  studio_.Release();
-  volume_.Release();
+  ReleaseTargets();
 }
 
 }  // namespace fx

@@ -17,16 +17,21 @@
 
 namespace fx {
 
+// What a frame needs of a shading field: nothing, its texture only (a program reads it but leaves
+// it unused while its switch is off), or its terms drawn.
+enum class ShadingUse { kNone, kBound, kDrawn };
+
 class ShadingStage {
  public:
   // The studio and the volume program (an empty text: that program is not built).
   bool Compile(const std::string& vertex, const std::string& studioText, const std::string& volumeText);
-  // Draws the studio terms (with `studio`) and the volume terms (with `volume`) at the field size
-  // of `in`, each into its own target, created when that size changes. `width` x `height` is the
-  // main target's size, the resolution the terms' noise is laid out for. A field whose target
-  // cannot be created is not drawn this frame (retried on the next).
-  void Run(const ffglex::ScreenQuad& quad, bool studio, bool volume, const EffectPassInputs& in,
+  // Draws the studio terms and the volume terms at the field size of `in` as their uses ask, each
+  // into its own target, created (cleared) when that size changes. `width` x `height` is the main
+  // target's size, the resolution the terms' noise is laid out for. A field whose target cannot be
+  // created is not drawn this frame (retried on the next).
+  void Run(const ffglex::ScreenQuad& quad, ShadingUse studio, ShadingUse volume, const EffectPassInputs& in,
            const KitUniformSender& sendKit, int width, int height);
+  void ReleaseTargets();
   void Release();
 
   // A field can be drawn (its program built, its target created by the last Run that asked for

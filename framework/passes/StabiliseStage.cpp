@@ -92,14 +92,18 @@ void StabiliseStage::RunReveal(const ffglex::ScreenQuad& quad, GLuint previous, 
   if (revealWarm_ > 0) --revealWarm_;
 }
 
-void StabiliseStage::Release() {
-  stabProgram_.Release();
-  revealProgram_.Release();
-  revealLatch_ = false;
+void StabiliseStage::ReleaseTargets() {
   stab_.Release();
   reveal_.Release();
   width_ = height_ = 0;
   stabActive_ = revealActive_ = false;
+}
+
+void StabiliseStage::Release() {
+  stabProgram_.Release();
+  revealProgram_.Release();
+  revealLatch_ = false;
+  ReleaseTargets();
 }
 
 }  // namespace fx

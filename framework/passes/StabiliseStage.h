@@ -25,6 +25,8 @@ class StabiliseStage {
              const StabiliseSettings& s, float frameStep);
   // Current reveal history, or 0.
   GLuint RevealTexture() const { return reveal_.Ready() ? reveal_.Current().GetTextureID() : 0; }
+  // Releases the targets and forgets the history: the next Run starts afresh.
+  void ReleaseTargets();
   void Release();
 
  private:

@@ -49,6 +49,27 @@ TEST(FrameGeometry, RenderScaleOptionsAndAuto) {
   }
 }
 
+TEST(FrameGeometry, WarmUpSideKeepsWhetherTheSideAndItsCellCountArePowersOfTwo) {
+  const auto pot = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+  const struct {
+    int side, cell, smallest;
+  } cases[] = {
+      {1920, 16, 33}, {1080, 16, 33}, {1280, 16, 33}, {720, 16, 33},  // neither: 3 cells of a side
+      {1024, 16, 1},  {2048, 16, 1},                                  // both
+      {54, 16, 3},    {17, 16, 3},                                    // 4 and 2 cells: only the count
+      {48, 16, 33},   {33, 16, 33},                                   // 33: the side itself
+      {480, 8, 17},   {270, 8, 17},   {853, 8, 17},   {16, 8, 1},    {1, 16, 1}, {0, 16, 0}, {-5, 16, 0},
+  };
+  for (const auto& c : cases) {
+    const int n = fx::WarmUpSide(c.side, c.cell);
+    EXPECT_EQ(n, c.smallest) << c.side << " in cells of " << c.cell;
+    if (c.side < 1) continue;
+    EXPECT_LE(n, c.side);
+    EXPECT_EQ(pot(n), pot(c.side)) << c.side;
+    EXPECT_EQ(pot((n + c.cell - 1) / c.cell), pot((c.side + c.cell - 1) / c.cell)) << c.side;
+  }
+}
+
 TEST(FrameGeometry, FrameStepFromHostTime) {
   EXPECT_FLOAT_EQ(fx::FrameStep(1.0, -1.0), 1.0f / 60.0f);  // no previous time
   EXPECT_FLOAT_EQ(fx::FrameStep(1.0, 1.0), 1.0f / 60.0f);   // time stands still

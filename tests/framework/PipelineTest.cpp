@@ -201,6 +201,39 @@ TEST_F(Pipeline, StudioZeroLeavesTheOutputUntouchedAndReinitialisationRebuilds) 
   e.DeInitGL();
 }
 
+TEST_F(Pipeline, GLInitialisationDrawsEveryProgramOnceAndLeavesNoFrameStateOrParameterBehind) {
+  // The warm-up at GL initialisation switches the mask source, the studio, debris and the
+  // render scale; the host's values and the first frame must not notice.
+  ProbeEffect e(kPassBody, 1);
+  const std::pair<const char*, float> values[] = {
+      {"Studio_3D", 0.4f}, {"Scope", 0.0f},    {"Mask_Source", 1.0f},  {"Edge_Smooth", 0.3f},
+      {"Debris", 0.2f},    {"Material", 0.0f}, {"Render_Scale", 1.0f}, {"Luma_Key", 0.5f}};
+  for (const auto& [name, v] : values) e.Set(name, v);
+  const size_t sharedTargets = fx::SharedTargetRegistry::Instance().Size();
+  ASSERT_TRUE(Start(e, 200, 120));
+  for (const auto& [name, v] : values) EXPECT_EQ(e.ParamValue(name, -1.0f), v) << name;
+  EXPECT_EQ(e.fieldsReady, 0);
+  EXPECT_EQ(e.FieldWidth(), 0);
+  EXPECT_EQ(e.MaskFieldTexture(), 0u);
+  EXPECT_TRUE(e.Debris().TextureNames().empty());
+  EXPECT_EQ(e.Debris().EffectTexture(), 0u);
+  EXPECT_EQ(e.Debris().Clock().counter, 0);
+  EXPECT_EQ(fx::SharedTargetRegistry::Instance().Size(), sharedTargets);
+
+  // The first frames are first frames: the motion-free field of the full frame, the input drawn.
+  const auto px = Picture(200, 120, [](int x, int y) { return float((x * 3 + y) % 11) / 11.0f; });
+  Image input(200, 120, px.data());
+  Image output(200, 120);
+  e.Set("Studio_3D", 0.0f);
+  ASSERT_EQ(Frame(e, input, output, 0.0), ffgl::FF_SUCCESS);
+  EXPECT_EQ(e.fieldsReady, 1);
+  EXPECT_EQ(output.Read(), px);
+  const auto phys = ReadTexture(e.PhysFieldTexture(), e.FieldWidth(), e.FieldHeight());
+  EXPECT_EQ(*std::max_element(phys.begin(), phys.end()), 0.0f);
+  EXPECT_EQ(*std::min_element(phys.begin(), phys.end()), 0.0f);
+  e.DeInitGL();
+}
+
 TEST_F(Pipeline, ExtremeAndTinyViewportsKeepTheFieldWithinBoundsAndRender) {
   GLint maxSide = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);

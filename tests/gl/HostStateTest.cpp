@@ -275,9 +275,12 @@ class HostState : public ::testing::Test {
     FFMixed arg;
     arg.PointerValue = &vp;
     prepare();
+    const Snapshot beforeInit = Read();
+    // GL initialisation draws every program once (the warm-up).
     void* inst = m.Call(FF_INSTANTIATE_GL, arg).PointerValue;
     EXPECT_NE(inst, nullptr);
     if (!inst) return {};
+    EXPECT_TRUE(Read() == beforeInit) << "host state changed by INSTANTIATE_GL";
     // Text uploads, a logo upload and three call-outs: every kind of pass and upload runs.
     SetText(inst, 23, logo_.c_str());
     SetText(inst, 18, "CAMERA|LIVE");

@@ -188,9 +188,11 @@ TEST_F(DebrisLifecycle, CleanReleasesEveryDebrisObject) {
 
 TEST_F(DebrisLifecycle, AFailedProgramBuildLatchesDebrisOffUntilGLIsReleased) {
   DebrisEffect e;
-  ASSERT_TRUE(Start(e, 160, 90));
-  const size_t targets = fx::SharedTargetRegistry::Instance().Size();
+  // The programs are built at GL initialisation, whose warm-up runs debris; it still succeeds.
   e.Debris().InjectBuildFailure();
+  ASSERT_TRUE(Start(e, 160, 90));
+  EXPECT_TRUE(e.Debris().Latched());
+  const size_t targets = fx::SharedTargetRegistry::Instance().Size();
   for (int f = 0; f < 3; ++f) {
     EXPECT_EQ(Frame(e, 160, 90), lastInput_);  // rendered, without debris
     EXPECT_TRUE(e.Debris().Latched());
