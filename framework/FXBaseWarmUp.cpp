@@ -87,17 +87,25 @@ void FXBase::WarmUp() {
       ctx.RestoreViewport();
       const TargetSize field = FieldSizeFor(width, height);
       if (AllocateFields({WarmUpSide(field.width, kFieldCell), WarmUpSide(field.height, kFieldCell)})) {
-        // The passes before the main pass with the stabilised input and each mask program (the
-        // learned background's second), and the motion reveal where the effect has one.
-        for (const float maskSource : {0.0f, 2.0f}) {
+        // The passes before the main pass with the stabilised input and each mask program: the
+        // input's alpha, the learned background, the person model (its inference spread over
+        // frames: each of its passes once, then its mask); the motion reveal where the effect has
+        // one.
+        const struct {
+          float option;
+          int frames;
+        } maskSources[] = {{0.0f, 1}, {2.0f, 1}, {3.0f, seg::PersonNetwork::kShares}};
+        for (const auto& source : maskSources) {
           const ScopedParamValues values(*this, {{"Scope", 1.0f},
-                                                 {"Mask_Source", maskSource},
+                                                 {"Mask_Source", source.option},
                                                  {"Edge_Smooth", 0.8f},
                                                  {"Motion_Mode", 1.0f},
                                                  {"Motion", 1.0f}});
-          ctx.input = input.GetTextureID();
-          StabiliseInput(ctx);
-          ComputeFields(ctx);
+          for (int frame = 0; frame < source.frames; ++frame) {
+            ctx.input = input.GetTextureID();
+            StabiliseInput(ctx);
+            ComputeFields(ctx);
+          }
         }
 
         // The main pass with every combination of the switches, and each kind of stand-in an
@@ -158,7 +166,7 @@ void FXBase::WarmUp() {
 }
 
 void FXBase::ReleaseFrameTargets() {
-  fields_.ReleaseTargets();
+  fields_.ReleaseFrameState();
   physics_.ReleaseTargets();
   stabilise_.ReleaseTargets();
   shading_.ReleaseTargets();

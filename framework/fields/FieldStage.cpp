@@ -178,6 +178,11 @@ void FieldStage::ReleaseTargets() {
   size_ = TargetSize{};
 }
 
+void FieldStage::ReleaseFrameState() {
+  ReleaseTargets();
+  person_.Restart();
+}
+
 void FieldStage::Release() {
   maskProgram_.Release();
   maskBackgroundProgram_.Release();

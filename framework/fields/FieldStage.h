@@ -57,6 +57,9 @@ class FieldStage {
                const MaskSettings& s, const MotionSettings* motion, float frameStep);
   // Releases the targets (the learned background's too): the next Allocate starts afresh.
   void ReleaseTargets();
+  // The same, and the person model's inference in progress is forgotten: the next frame is a
+  // first frame.
+  void ReleaseFrameState();
   // Releases programs and targets.
   void Release();
 
