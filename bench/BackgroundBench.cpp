@@ -63,11 +63,17 @@ double TimedFrame(ffglqs::Plugin& effect, InputTexture& input, HostFramebuffer& 
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+double Mean(const std::vector<double>& v) {
+  double sum = 0.0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0.0 : sum / double(v.size());
+}
+
 void Cost(int width, int height, int frames) {
   constexpr int kWarmup = 45;  // past the 0.6 s of learning at 60 frames per second
   constexpr int kClipFrames = 24;
-  std::printf("cost at %dx%d: %d timed frames after %d warm-up frames, each effect in turn per frame\n", width,
-              height, frames, kWarmup);
+  std::printf("cost at %dx%d: %d timed frames after %d warm-up frames, each effect in turn per frame\n",
+              width, height, frames, kWarmup);
   std::fflush(stdout);
   std::vector<std::vector<uint8_t>> clip;
   for (int f = 0; f < kClipFrames; ++f) clip.push_back(SyntheticClip::Frame(f, width, height, false));
@@ -75,31 +81,45 @@ void Cost(int width, int height, int frames) {
   HostFramebuffer host(width, height);
   const ffgl::FFGLViewportStruct viewport{0, 0, uint32_t(width), uint32_t(height)};
   const CopyPass copy;
-  FieldEffect alpha(0.0f), background(2.0f);
-  alpha.InitGL(viewport);
-  background.InitGL(viewport);
-  std::vector<double> copyMs, alphaMs, backgroundMs;
+  struct Source {
+    const char* name;
+    FieldEffect effect;
+    std::vector<double> ms;
+  } sources[] = {{"Alpha (QorAlpha)", FieldEffect(0.0f), {}},
+                 {"Background", FieldEffect(2.0f), {}},
+                 {"Person Model", FieldEffect(3.0f), {}}};
+  constexpr int kTimed = 1 + int(std::size(sources));  // the copy, then each source
+  for (Source& s : sources) s.effect.InitGL(viewport);
+  std::vector<double> copyMs;
   for (int f = 0; f < kWarmup + frames; ++f) {
     input.Upload(clip[size_t(f) % clip.size()]);
-    for (int k = 0; k < 3; ++k) {  // the order turns every frame
-      const int which = (f + k) % 3;
-      double ms = 0.0;
-      if (which == 0) ms = TimeCopy(copy, input, host, width, height).wallMs;
-      else ms = TimedFrame(which == 1 ? alpha : background, input, host, f / 60.0);
-      if (f >= kWarmup) (which == 0 ? copyMs : which == 1 ? alphaMs : backgroundMs).push_back(ms);
+    for (int k = 0; k < kTimed; ++k) {  // the order turns every frame
+      const int which = (f + k) % kTimed;
+      const double ms = which == 0 ? TimeCopy(copy, input, host, width, height).wallMs
+                                   : TimedFrame(sources[which - 1].effect, input, host, f / 60.0);
+      if (f >= kWarmup) (which == 0 ? copyMs : sources[which - 1].ms).push_back(ms);
     }
   }
-  alpha.DeInitGL();
-  background.DeInitGL();
-  const Spread c = Summarise(copyMs), a = Summarise(alphaMs), b = Summarise(backgroundMs);
-  std::printf("  %-44s %8.2f ms/frame (median; quartiles %.2f-%.2f)\n", "one-pass copy", c.median, c.p25, c.p75);
-  std::printf("  %-44s %8.2f ms/frame (median; quartiles %.2f-%.2f)\n",
-              "fields, Person scope, Alpha (QorAlpha) mask", a.median, a.p25, a.p75);
-  std::printf("  %-44s %8.2f ms/frame (median; quartiles %.2f-%.2f)\n", "fields, Person scope, Background mask",
-              b.median, b.p25, b.p75);
-  const double extra = b.median - a.median;
-  std::printf("  background model on top of the alpha mask:  %8.2f ms = %.2f one-pass copies\n", extra,
-              c.median > 0.0 ? extra / c.median : 0.0);
+  const Spread c = Summarise(copyMs);
+  std::printf("  %-40s %8.2f ms/frame (median; quartiles %.2f-%.2f)\n", "one-pass copy", c.median, c.p25,
+              c.p75);
+  for (Source& s : sources) {
+    s.effect.DeInitGL();
+    const Spread spread = Summarise(s.ms);
+    std::printf(
+        "  fields, Person scope, %-18s %8.2f ms/frame (median; quartiles %.2f-%.2f; mean %.2f; worst %.2f "
+        "= %.2f x median)\n",
+        s.name, spread.median, spread.p25, spread.p75, Mean(s.ms),
+        *std::max_element(s.ms.begin(), s.ms.end()),
+        *std::max_element(s.ms.begin(), s.ms.end()) / spread.median);
+  }
+  const double alphaMean = Mean(sources[0].ms), alphaMedian = Summarise(sources[0].ms).median;
+  for (const Source* s : {&sources[1], &sources[2]}) {
+    const double mean = Mean(s->ms) - alphaMean, median = Summarise(s->ms).median - alphaMedian;
+    std::printf(
+        "  %s on top of the alpha mask: mean %+.2f ms = %+.2f one-pass copies (median %+.2f ms = %+.2f)\n",
+        s->name, mean, mean / c.median, median, median / c.median);
+  }
   std::fflush(stdout);
 }
 
@@ -138,7 +158,8 @@ std::vector<std::vector<uint8_t>> People(const Clip& clip) {
     std::vector<uint8_t> mask(pixels);
     for (size_t p = 0; p < pixels; ++p) {
       int most = 0;
-      for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(frame[p * 4 + c]) - int(median[p * 4 + c])));
+      for (int c = 0; c < 3; ++c)
+        most = std::max(most, std::abs(int(frame[p * 4 + c]) - int(median[p * 4 + c])));
       mask[p] = most > 30;
     }
     people.push_back(std::move(mask));
@@ -165,7 +186,8 @@ void Footage(const std::string& path, double fps) {
               clip.frames.size(), kWidth, kHeight, fps, kJudgedFrom);
   auto onPerson = [&](size_t f, float x, float y) {
     // Box coordinates have y up; the frames are top row first.
-    const int px = std::clamp(int(x * kWidth), 0, kWidth - 1), py = std::clamp(int(y * kHeight), 0, kHeight - 1);
+    const int px = std::clamp(int(x * kWidth), 0, kWidth - 1),
+              py = std::clamp(int(y * kHeight), 0, kHeight - 1);
     return people[f][size_t(kHeight - 1 - py) * kWidth + px] != 0;
   };
   auto headShare = [&](size_t f, const float* b) {
@@ -186,7 +208,8 @@ void Footage(const std::string& path, double fps) {
   const Setting settings[] = {
       {"Motion (defaults: Full Frame scope, Blob Source Person)", {}},
       {"Motion with the fixed-camera settings", fixedCamera},
-      {"Background (Person scope, Background mask) with Blob Smooth 0.2", background({{"Blob_Smooth", 0.2f}})},
+      {"Background (Person scope, Background mask) with Blob Smooth 0.2",
+       background({{"Blob_Smooth", 0.2f}})},
       {"Background with the fixed-camera settings", background(fixedCamera)},
   };
   InputTexture input(kWidth, kHeight, false);
@@ -210,9 +233,10 @@ void Footage(const std::string& path, double fps) {
     e.DeInitGL();
     const int judged = int(clip.frames.size()) - kJudgedFrom;
     auto pct = [&](int n) { return shown > 0 ? 100.0 * n / shown : 0.0; };
-    std::printf("  %s\n    call-out shown in %d of %d frames; of those the box centre is on a person in %.0f%%, "
-                "the head region in %.0f%%, the centre on where a person was 0.5 s earlier in %.0f%%\n",
-                s.name, shown, judged, pct(centreOn), pct(headOn), pct(centreWasOn));
+    std::printf(
+        "  %s\n    call-out shown in %d of %d frames; of those the box centre is on a person in %.0f%%, "
+        "the head region in %.0f%%, the centre on where a person was 0.5 s earlier in %.0f%%\n",
+        s.name, shown, judged, pct(centreOn), pct(headOn), pct(centreWasOn));
     std::fflush(stdout);
   }
 }

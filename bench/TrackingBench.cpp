@@ -8,7 +8,10 @@
 //                      [--set Name=value ...]
 //
 // Without --set it measures the defaults, the static-camera settings the README recommends, the
-// learned background and the person model; with --set it measures only the set given.
+// learned background, the person model and, as the ceiling of the "Person" scope, the walker's
+// exact matte in the alpha as a keyer gives it ("Alpha (QorAlpha)"); the last two also with the
+// box smoothing of the learned background's set. With --set it measures only the set given, on
+// the opaque clip.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,6 +28,7 @@ using trackingprobe::Setting;
 struct Named {
   std::string label;
   std::vector<Setting> settings;
+  bool keyed = false;  // the clip carries the walker's matte in its alpha
 };
 
 // The static-camera settings of the README's tips (the motion field), the learned background as
@@ -33,6 +37,10 @@ const std::vector<Setting> kStaticCamera = {
     {"Blob_Smooth", 0.2f}, {"Motion_Decay", 0.7f}, {"Motion_Sens", 0.8f}, {"Threshold", 0.2f}};
 const std::vector<Setting> kBackground = {{"Scope", 1.0f}, {"Mask_Source", 2.0f}, {"Blob_Smooth", 0.2f}};
 const std::vector<Setting> kPersonModel = {{"Scope", 1.0f}, {"Mask_Source", 3.0f}};
+const std::vector<Setting> kPersonModelSmooth = {
+    {"Scope", 1.0f}, {"Mask_Source", 3.0f}, {"Blob_Smooth", 0.2f}};
+const std::vector<Setting> kKeyed = {{"Scope", 1.0f}, {"Mask_Source", 0.0f}};
+const std::vector<Setting> kKeyedSmooth = {{"Scope", 1.0f}, {"Mask_Source", 0.0f}, {"Blob_Smooth", 0.2f}};
 
 std::string Describe(const std::vector<Setting>& settings) {
   if (settings.empty()) return "defaults";
@@ -91,22 +99,29 @@ int main(int argc, char** argv) {
     sets.push_back({"static camera", kStaticCamera});
     sets.push_back({"background", kBackground});
     sets.push_back({"person model", kPersonModel});
+    sets.push_back({"person model", kPersonModelSmooth});
+    sets.push_back({"keyed matte", kKeyed, true});
+    sets.push_back({"keyed matte", kKeyedSmooth, true});
   } else {
     sets.push_back({"custom", custom});
   }
   try {
     const auto context = GLContext::CreateHeadless();
-    std::printf("tracking: head call-out centre on the walker, %d frames at %dx%d, 30 fps\n", frames, width, height);
+    std::printf("tracking: head call-out centre on the walker, %d frames at %dx%d, 30 fps\n", frames, width,
+                height);
     for (const std::string& kind : clips) {
       for (const SyntheticClip::Pace pace : paces) {
-        const trackingprobe::Clip clip = kind == "handheld"
-                                             ? trackingprobe::HandheldWalker(width, height, frames, 30.0, pace)
-                                             : trackingprobe::SyntheticWalker(width, height, frames, 30.0, pace);
         for (const Named& set : sets) {
+          const trackingprobe::Clip clip =
+              kind == "handheld"
+                  ? trackingprobe::HandheldWalker(width, height, frames, 30.0, pace, set.keyed)
+                  : trackingprobe::SyntheticWalker(width, height, frames, 30.0, pace, set.keyed);
           const trackingprobe::Result r = trackingprobe::Measure(clip, set.settings);
-          std::printf("  %-30s %-14s head on subject %5.1f%%  middle %5.1f%%  first on frame %3d  mean head offset %5.1f px  (%s)\n",
-                      clip.name.c_str(), set.label.c_str(), 100.0 * r.HeadShare(), 100.0 * r.MiddleShare(),
-                      r.firstHeadOn + 1, r.meanHeadDistancePx, Describe(set.settings).c_str());
+          std::printf(
+              "  %-30s %-14s head on subject %5.1f%%  middle %5.1f%%  first on frame %3d  mean head offset "
+              "%5.1f px  (%s)\n",
+              clip.name.c_str(), set.label.c_str(), 100.0 * r.HeadShare(), 100.0 * r.MiddleShare(),
+              r.firstHeadOn + 1, r.meanHeadDistancePx, Describe(set.settings).c_str());
           std::fflush(stdout);
         }
       }

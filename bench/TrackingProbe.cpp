@@ -96,15 +96,15 @@ Result Measure(const Clip& clip, const std::vector<Setting>& settings) {
   return result;
 }
 
-Clip SyntheticWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace) {
+Clip SyntheticWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace, bool keyed) {
   Clip clip;
-  clip.name = std::string("synthetic walker, ") + (pace == SyntheticClip::Pace::kFast ? "fast" : "natural") +
-              " pace";
+  clip.name =
+      std::string("synthetic walker, ") + (pace == SyntheticClip::Pace::kFast ? "fast" : "natural") + " pace";
   clip.width = width;
   clip.height = height;
   clip.frames = frames;
   clip.fps = fps;
-  clip.frame = [=](int index) { return SyntheticClip::Frame(index, width, height, false, pace); };
+  clip.frame = [=](int index) { return SyntheticClip::Frame(index, width, height, keyed, pace); };
   clip.subject = [=](int index) {
     const SyntheticClip::Box box = SyntheticClip::FigureBox(index, width, height, pace);
     if (box.x0 >= box.x1) return FrameBox{};
@@ -145,7 +145,7 @@ HandheldView ViewAt(int index, int width, int height, double fps) {
 
 }  // namespace
 
-Clip HandheldWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace) {
+Clip HandheldWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace, bool keyed) {
   Clip clip;
   clip.name =
       std::string("handheld walker, ") + (pace == SyntheticClip::Pace::kFast ? "fast" : "natural") + " pace";
@@ -155,14 +155,14 @@ Clip HandheldWalker(int width, int height, int frames, double fps, SyntheticClip
   clip.fps = fps;
   clip.frame = [=](int index) {
     const HandheldView v = ViewAt(index, width, height, fps);
-    const std::vector<uint8_t> scene = SyntheticClip::Frame(index, v.wide, v.tall, false, pace);
+    const std::vector<uint8_t> scene = SyntheticClip::Frame(index, v.wide, v.tall, keyed, pace);
     std::vector<uint8_t> out(size_t(width) * height * 4);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const uint8_t* s = &scene[(size_t(y + v.y) * v.wide + x + v.x) * 4];
         uint8_t* d = &out[(size_t(y) * width + x) * 4];
-        for (int c = 0; c < 3; ++c) d[c] = uint8_t(std::min(255, s[c] * v.gain / 256));
-        d[3] = 255;
+        for (int c = 0; c < 3; ++c) d[c] = uint8_t(std::min(int(s[3]), s[c] * v.gain / 256));
+        d[3] = s[3];
       }
     return out;
   };

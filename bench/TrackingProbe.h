@@ -62,13 +62,16 @@ struct Result {
 // each frame) and records where the call-outs landed.
 Result Measure(const Clip& clip, const std::vector<Setting>& settings);
 
-// The built-in synthetic clip at `pace`, with the walker's box from the clip itself.
-Clip SyntheticWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace);
+// The built-in synthetic clip at `pace`, with the walker's box from the clip itself. With `keyed`
+// the frames are the clip's keyed version: the walker alone, his matte in the alpha.
+Clip SyntheticWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace,
+                     bool keyed = false);
 
 // The same walk through a handheld camera under a flashing light: the view pans back and forth
 // across a wider picture of the scene (a fifth of its width each way, 8 s a cycle), shakes by up
 // to 2 % of the frame height every frame, and a light flashes the whole picture brighter for 3
-// frames every 25. The walker's box follows the view.
-Clip HandheldWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace);
+// frames every 25. The walker's box follows the view. `keyed` as above.
+Clip HandheldWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace,
+                    bool keyed = false);
 
 }  // namespace trackingprobe
