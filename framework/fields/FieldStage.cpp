@@ -115,11 +115,14 @@ void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float max
                               : personReady ? maskPersonProgram_
                                             : maskProgram_;
     ScopedSamplerActivation in(kInputUnit, input);
-    std::optional<ScopedSamplerActivation> bgSample, bgState, prevMotion, personMask;
+    std::optional<ScopedSamplerActivation> bgSample, bgState, prevMotion, personMask, personMotion;
     program.Use();
     if (personReady) {
       personMask.emplace(kPassUnit, person_.MaskTexture());
+      personMotion.emplace(kPassUnit + 1, person_.MotionTexture());
       program.Set("personMask", int(kPassUnit));
+      program.Set("personMotion", int(kPassUnit + 1));
+      program.Set("personAge", float(person_.MaskAge()));
     }
     if (bgReady) {
       bgSample.emplace(kPassUnit, background_.SampleTexture());
@@ -159,7 +162,8 @@ void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float max
     blurSmoothProgram_.Use();
     blurSmoothProgram_.Set("src", 0);
     blurSmoothProgram_.Set("prevTex", 1);
-    blurSmoothProgram_.Set("amin", s.edgeSmooth > 0.001f ? 1.0f - PerFrame(0.9f * s.edgeSmooth, frameStep) : 1.0f);
+    blurSmoothProgram_.Set("amin",
+                           s.edgeSmooth > 0.001f ? 1.0f - PerFrame(0.9f * s.edgeSmooth, frameStep) : 1.0f);
     blurSmoothProgram_.Set("warm", maskWarm_ < 1 ? 1.0f : 0.0f);
     DrawInto(maskField_.Other(), quad);
   }

@@ -5,7 +5,8 @@
 // motion history, g raw motion of this frame, b luminance kept for the next frame's comparison.
 // FX_MASK_BACKGROUND 1 is the learned background mode once its model ran this frame;
 // FX_MASK_PERSON 1 the person model's mode once the network finished a mask (its coverage is that
-// mask, 256 x 144 with the top row first, sampled at the four taps). These are constants of the
+// mask, 256 x 144 with the top row first, sampled at the four taps, each moved back along the
+// mask's velocity for the frames since the network sampled its input). These are constants of the
 // program: a software rasteriser pays for both sides of a uniform branch.
 in vec2 uv;
 layout(location = 0) out vec4 fragColor;
@@ -23,6 +24,8 @@ uniform sampler2D bgState;   // the model's state texel
 #endif
 #if FX_MASK_PERSON == 1
 uniform sampler2D personMask;
+uniform sampler2D personMotion;  // texel 1: the mask's velocity per frame, mask coordinates
+uniform float personAge;         // frames since the mask's input
 #endif
 uniform vec2 maxUV;
 uniform vec2 fieldTexel;
@@ -40,6 +43,9 @@ void main() {
   float coverage = 0.0;
   float lumAlpha = 0.0;
   float motionLuma = 0.0;
+#if FX_MASK_PERSON == 1
+  vec2 personShift = texelFetch(personMotion, ivec2(1, 0), 0).xy * personAge;
+#endif
   for (int k = 0; k < 4; ++k) {
     vec2 s = vec2((k & 1) == 0 ? -1.0 : 1.0, (k & 2) == 0 ? -1.0 : 1.0);
     vec2 q = clamp(uv + s * o, 0.0, 1.0);
@@ -49,7 +55,7 @@ void main() {
     float y = luma(c.a > 1e-4 ? c.rgb / c.a : vec3(0.0));
     float m = c.a;
 #if FX_MASK_PERSON == 1
-    m = fxSampleR(personMask, vec2(q.x, 1.0 - q.y));
+    m = fxSampleR(personMask, vec2(q.x, 1.0 - q.y) - personShift);
 #else
     // Without a background model this frame, or a finished person mask, nothing is subject.
     if (mode == 2) m = 1.0;

@@ -90,8 +90,9 @@ bool PersonNetwork::Init() {
       return false;
     }
   }
+  const TensorShape& mask = model_.tensors[model_.output];
   weights_ = WeightTextures::Instance().Acquire(model_);
-  if (!weights_) {
+  if (!weights_ || !motion_.Init(mask.width, mask.height)) {
     Release();
     return false;
   }
@@ -117,6 +118,7 @@ GLuint PersonNetwork::MaskTexture() const {
 void PersonNetwork::Restart() {
   share_ = 0;
   hasMask_ = false;
+  motion_.Restart();
 }
 
 void PersonNetwork::RunInput(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV) {
@@ -167,9 +169,13 @@ void PersonNetwork::Run(const ffglex::ScreenQuad& quad, GLuint input, float maxU
   if (share_ == 0) RunInput(quad, input, maxU, maxV);
   for (int s = shareStart_[std::size_t(share_)]; s < shareStart_[std::size_t(share_) + 1]; ++s)
     RunStep(quad, s);
+  ++maskAge_;
   if (++share_ == kShares) {
+    // Finished in the inference's last frame: its input is that many frames old.
     share_ = 0;
     hasMask_ = true;
+    maskAge_ = kShares - 1;
+    motion_.Update(quad, MaskTexture(), kShares);
   }
 }
 
@@ -183,6 +189,7 @@ void PersonNetwork::Release() {
   stepProgram_.clear();
   inputProgram_.Release();
   shareStart_.clear();
+  motion_.Release();
   Restart();
 }
 

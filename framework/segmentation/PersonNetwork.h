@@ -7,13 +7,15 @@
 //       share samples the frame into the input tensor, the last finishes the mask, so the passes
 //       of one inference are spread over kShares frames of about equal cost
 //   --- MaskTexture: the last finished mask (output tensor, r = person, top row first), valid
-//       once HasMask; Restart forgets it (the next Run starts a new inference)
+//       once HasMask; MaskAge the frames since its input was sampled; MotionTexture its motion
+//       (MaskMotion.h); Restart forgets them (the next Run starts a new inference)
 //   --- Release: every GL name released and zeroed
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "MaskMotion.h"
 #include "ModelTable.h"
 #include "RenderTarget.h"
 #include "ScreenQuad.h"
@@ -24,7 +26,7 @@ namespace fx::seg {
 
 class PersonNetwork {
  public:
-  static constexpr int kShares = 3;
+  static constexpr int kShares = 2;
 
   explicit PersonNetwork(const ModelTable& model = kSelfieSegmentation) : model_(model) {}
   PersonNetwork(const PersonNetwork&) = delete;
@@ -36,6 +38,8 @@ class PersonNetwork {
 
   void Run(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV);
   bool HasMask() const { return hasMask_; }
+  int MaskAge() const { return maskAge_; }
+  GLuint MotionTexture() const { return motion_.Texture(); }
   GLuint MaskTexture() const;
   void Restart();
 
@@ -56,7 +60,9 @@ class PersonNetwork {
   std::vector<int> stepProgram_;                           // per step, into programs_
   ffglex::Shader inputProgram_;
   std::vector<int> shareStart_;
+  MaskMotion motion_;
   int share_ = 0;
+  int maskAge_ = 0;
   bool hasMask_ = false;
 };
 

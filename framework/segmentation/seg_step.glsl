@@ -87,14 +87,15 @@ void main() {
     }
   }
 #elif SEG_KIND == 2
-  // Input texel (y, x) reaches output y * stride - pad + ky: gather the taps that land here.
+  // Input texel (y, x) reaches output y * stride - pad + ky: gather the taps that land here, the
+  // first at ky = (oy + pad) mod stride, then every stride.
   sum = segWeight(biasBase + s);
-  for (int ky = 0; ky < SEG_KY; ++ky) {
+  for (int ky = (oy + padY) % strideY; ky < SEG_KY; ky += strideY) {
     int ty = oy + padY - ky;
-    if (ty < 0 || ty % strideY != 0 || ty / strideY >= inH) continue;
-    for (int kx = 0; kx < SEG_KX; ++kx) {
+    if (ty < 0 || ty / strideY >= inH) continue;
+    for (int kx = (ox + padX) % strideX; kx < SEG_KX; kx += strideX) {
       int tx = ox + padX - kx;
-      if (tx < 0 || tx % strideX != 0 || tx / strideX >= inW) continue;
+      if (tx < 0 || tx / strideX >= inW) continue;
       int w = weightBase + ((s * SEG_KY + ky) * SEG_KX + kx) * inSlices * 4;
       for (int si = 0; si < inSlices; ++si) sum += segDot(segRead(tx / strideX, ty / strideY, si), w + si * 4);
     }

@@ -1,8 +1,7 @@
 // The call-out effect with "Person" scope and the "Background" or "Person Model" mask source,
 // created in-process over the synthetic walker: once the background is learned (or the network's
 // first mask is out), the head region of the first track's box (the region the call-out shader
-// frames first) lies on the walker's true silhouette in at least nine frames out of ten with the
-// learned background, and in at least half of them with the person model's mask.
+// frames first) lies on the walker's true silhouette in at least nine frames out of ten.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -49,18 +48,17 @@ struct SourceCase {
   float maskSource;
   float blobSmooth;
   SyntheticClip::Pace pace;
-  float minShare;  // of the judged frames with the head region on him
 };
 
 TEST(MaskSourceTracking, TheHeadBoxLiesOnTheWalker) {
   testhost::EnsureGLContext();
   // The learned background with the recommended box smoothing: its mask does not trail, so the
   // boxes need little (the default 0.6 keeps them about four frames behind a walker this fast).
-  // The person model's mask is two to four frames old (an inference is spread over three), which
-  // puts the head region beside a walker's head often: the walker at a walking pace, with the same
-  // smoothing, and a lower bar that a blind or misplaced mask still fails.
-  const SourceCase cases[] = {{"Background", 2.0f, 0.2f, SyntheticClip::Pace::kFast, 0.9f},
-                              {"Person Model", 3.0f, 0.2f, SyntheticClip::Pace::kNatural, 0.5f}};
+  // The person model's mask is one or two frames old and moved along with him: the walker at a
+  // walking pace, with the same smoothing (left where its input frame saw him, the mask put the
+  // head region on him in 71 of 120 frames).
+  const SourceCase cases[] = {{"Background", 2.0f, 0.2f, SyntheticClip::Pace::kFast},
+                              {"Person Model", 3.0f, 0.2f, SyntheticClip::Pace::kNatural}};
   for (const SourceCase& c : cases) {
     SCOPED_TRACE(c.name);
     Kest_PinpointBox e;
@@ -95,7 +93,7 @@ TEST(MaskSourceTracking, TheHeadBoxLiesOnTheWalker) {
     }
     e.DeInitGL();
     std::printf("%s: head region on the walker in %d of %d frames\n", c.name, onSubject, judged);
-    EXPECT_GE(float(onSubject), c.minShare * float(judged));
+    EXPECT_GE(float(onSubject), 0.9f * float(judged));
   }
 }
 

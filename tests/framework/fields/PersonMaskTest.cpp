@@ -1,6 +1,7 @@
 // The "Person Model" mask source on the real GL context, driven in-process: nothing is subject
-// until the network's first inference is finished (spread over three frames), then the mask field
-// covers the synthetic walker and little else, on a still frame and while he walks.
+// until the network's first inference is finished (spread over two frames), then the mask field
+// covers the synthetic walker and little else, on a still frame and while he walks (the mask,
+// one or two frames old, moved along with him).
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -72,7 +73,8 @@ TEST(PersonMask, TheWalkerIsMaskedOnceTheFirstInferenceIsDone) {
     }
   }
   const double still = MaskIoU(e.Coverage(), matte);
-  // Walking on from there at 60 frames per second: the mask is two to four frames old.
+  // Walking on from there at 60 frames per second. Where the mask stayed where its input frame
+  // saw him, the mean was 0.46 and the lowest 0.21.
   double sum = 0.0, lowest = 1.0;
   int judged = 0;
   for (int f = 31; f < 151; ++f) {
@@ -86,8 +88,8 @@ TEST(PersonMask, TheWalkerIsMaskedOnceTheFirstInferenceIsDone) {
   std::printf("walker: intersection over union still %.3f; walking mean %.3f, lowest %.3f\n", still,
               sum / judged, lowest);
   EXPECT_GE(still, 0.7);
-  EXPECT_GE(sum / judged, 0.4);
-  EXPECT_GE(lowest, 0.2);
+  EXPECT_GE(sum / judged, 0.55);
+  EXPECT_GE(lowest, 0.3);
   e.DeInitGL();
 }
 
