@@ -42,6 +42,13 @@ struct Unit {
   GLuint hostSampler = 0;
 };
 
+// A uniform-buffer binding point as the host had it: a buffer and its range (size 0: the whole
+// buffer, as glBindBufferBase binds it).
+struct IndexedBuffer {
+  GLint buffer = 0;
+  GLint64 start = 0, size = 0;
+};
+
 struct BlendFunctions {
   GLint srcRgb, dstRgb, srcAlpha, dstAlpha, equationRgb, equationAlpha;
 };
@@ -71,6 +78,7 @@ struct State {
   Tracked<GLuint> drawFbo, readFbo, program, vao, feedback;
   Tracked<std::array<GLint, 4>> viewport;
   std::map<GLenum, Tracked<GLuint>> buffers;
+  std::map<GLuint, IndexedBuffer> uniformBindings;  // the host's, read at the first change
   std::map<GLenum, Tracked<GLint>> pixelStore;
 };
 
@@ -96,6 +104,7 @@ GLenum BufferBindingQuery(GLenum target) {
     case GL_PIXEL_PACK_BUFFER: return GL_PIXEL_PACK_BUFFER_BINDING;
     case GL_PIXEL_UNPACK_BUFFER: return GL_PIXEL_UNPACK_BUFFER_BINDING;
     case GL_TRANSFORM_FEEDBACK_BUFFER: return GL_TRANSFORM_FEEDBACK_BUFFER_BINDING;
+    case GL_UNIFORM_BUFFER: return GL_UNIFORM_BUFFER_BINDING;
     default: return GL_ARRAY_BUFFER_BINDING;
   }
 }
@@ -230,6 +239,18 @@ void Restore(State& s) {
     glActiveTexture(GL_TEXTURE0 + s.activeUnit.host);
   for (auto& [parameter, value] : s.pixelStore)
     if (value.current != value.host) glPixelStorei(parameter, value.host);
+  // The binding points first: binding one sets the general binding, put back after them.
+  for (const auto& [index, b] : s.uniformBindings) {
+    if (b.buffer != 0 && b.size > 0)
+      glBindBufferRange(GL_UNIFORM_BUFFER, index, GLuint(b.buffer), GLintptr(b.start), GLsizeiptr(b.size));
+    else
+      glBindBufferBase(GL_UNIFORM_BUFFER, index, GLuint(b.buffer));
+  }
+  if (!s.uniformBindings.empty()) {
+    Tracked<GLuint>& general = s.buffers[GL_UNIFORM_BUFFER];
+    glBindBuffer(GL_UNIFORM_BUFFER, general.host);
+    general.current = general.host;
+  }
   for (auto& [target, buffer] : s.buffers)
     if (buffer.current != buffer.host) glBindBuffer(target, buffer.host);
   if (s.program.captured && s.program.current != s.program.host) glUseProgram(s.program.host);
@@ -463,6 +484,20 @@ void BindBufferBase(GLenum target, GLuint index, GLuint buffer) {
   if (State* s = Current())
     Capture(s->buffers[target], [target] { return QueryUInt(BufferBindingQuery(target)); }).current = buffer;
   glBindBufferBase(target, index, buffer);
+}
+
+void BindUniformBufferRange(GLuint index, GLuint buffer, GLintptr offset, GLsizeiptr size) {
+  if (State* s = Current()) {
+    Capture(s->buffers[GL_UNIFORM_BUFFER], [] { return QueryUInt(GL_UNIFORM_BUFFER_BINDING); }).current = buffer;
+    if (s->uniformBindings.find(index) == s->uniformBindings.end()) {
+      IndexedBuffer host;
+      glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, index, &host.buffer);
+      glGetInteger64i_v(GL_UNIFORM_BUFFER_START, index, &host.start);
+      glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, index, &host.size);
+      s->uniformBindings[index] = host;
+    }
+  }
+  glBindBufferRange(GL_UNIFORM_BUFFER, index, buffer, offset, size);
 }
 
 void BindTransformFeedback(GLuint feedback) {

@@ -60,12 +60,16 @@ void UseProgram(GLuint program);
 void BindVertexArray(GLuint vao);
 GLuint VertexArray();
 
-// GL_ARRAY_BUFFER, GL_PIXEL_PACK_BUFFER, GL_PIXEL_UNPACK_BUFFER or GL_TRANSFORM_FEEDBACK_BUFFER
-// (element array buffers are part of the bound vertex array and are not tracked).
+// GL_ARRAY_BUFFER, GL_PIXEL_PACK_BUFFER, GL_PIXEL_UNPACK_BUFFER, GL_TRANSFORM_FEEDBACK_BUFFER or
+// GL_UNIFORM_BUFFER (element array buffers are part of the bound vertex array and are not tracked).
 void BindBuffer(GLenum target, GLuint buffer);
 GLuint BoundBuffer(GLenum target);
 // glBindBufferBase, which also sets the target's general binding (tracked like BindBuffer).
 void BindBufferBase(GLenum target, GLuint index, GLuint buffer);
+// glBindBufferRange on uniform-buffer binding point `index`: what the host had bound there (a
+// whole buffer or a range of one) comes back when the scope closes, and so does the general
+// GL_UNIFORM_BUFFER binding, which the call also sets.
+void BindUniformBufferRange(GLuint index, GLuint buffer, GLintptr offset, GLsizeiptr size);
 
 void BindTransformFeedback(GLuint feedback);
 

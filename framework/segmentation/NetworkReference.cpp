@@ -43,18 +43,6 @@ class Weights {
 
 }  // namespace
 
-float HalfToFloat(std::uint16_t bits) {
-  const int exponent = (bits >> 10) & 0x1f, mantissa = bits & 0x3ff;
-  float magnitude;
-  if (exponent == 0)
-    magnitude = std::ldexp(float(mantissa), -24);
-  else if (exponent == 31)
-    magnitude = mantissa ? NAN : INFINITY;
-  else
-    magnitude = std::ldexp(float(mantissa | 0x400), exponent - 25);
-  return (bits & 0x8000) ? -magnitude : magnitude;
-}
-
 Tensor RunReferenceStep(const ModelTable& model, const Step& step, const std::vector<Tensor>& tensors) {
   const Weights w(model);
   const Tensor& in = tensors.at(step.input);

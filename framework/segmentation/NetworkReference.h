@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ModelTable.h"
+#include "WeightPacking.h"
 
 namespace fx::seg {
 
@@ -18,9 +19,6 @@ struct Tensor {
     return values[(std::size_t(y) * shape.width + x) * shape.channels + c];
   }
 };
-
-// float16 bits to float.
-float HalfToFloat(std::uint16_t bits);
 
 // The step's output from the tensors made so far (indexed as the table's tensors).
 Tensor RunReferenceStep(const ModelTable& model, const Step& step, const std::vector<Tensor>& tensors);

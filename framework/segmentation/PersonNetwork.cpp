@@ -5,8 +5,8 @@
 #include <string>
 #include <tuple>
 
+#include "HostGLState.h"
 #include "PassDraw.h"
-#include "Platform.h"
 #include "ScopedBindings.h"
 #include "TextureUnits.h"
 
@@ -21,13 +21,19 @@ namespace {
 
 // Units of the step passes: units a default frame touches anyway (TextureUnits.h).
 constexpr GLuint kTensorUnit = kInputUnit;
-constexpr GLuint kWeightUnit = kPassUnit;
-constexpr GLuint kGateUnit = kPassUnit + 1;
-constexpr GLuint kResidualUnit = kPassUnit + 2;
+constexpr GLuint kGateUnit = kPassUnit;
+constexpr GLuint kResidualUnit = kPassUnit + 1;
+// The uniform-buffer binding point of a step's weights.
+constexpr GLuint kWeightBinding = 0;
 
-// A pass's cost in texel reads, for dividing an inference into shares: each pass also pays a
-// fixed price, about that of reading this many texels.
-constexpr double kPassOverhead = 20000.0;
+bool Weighted(const Step& step) {
+  return step.kind == StepKind::kConv || step.kind == StepKind::kDepthwise ||
+         step.kind == StepKind::kTransposeConv;
+}
+
+// A pass's cost in fragment reads, for dividing an inference into shares: each pass also pays a
+// fixed price, about that of this many reads.
+constexpr double kPassOverhead = 14000.0;
 
 // 0 without a gate, 1 for one value per channel, 2 for one per element.
 int GateMode(const ModelTable& model, const Step& step) {
@@ -36,30 +42,46 @@ int GateMode(const ModelTable& model, const Step& step) {
   return g.width == 1 && g.height == 1 ? 1 : 2;
 }
 
-std::string StepDefines(const ModelTable& model, const Step& step) {
-  return "#define SEG_KIND " + std::to_string(int(step.kind)) + "\n#define SEG_ACT " +
-         std::to_string(int(step.activation)) + "\n#define SEG_GATE " +
-         std::to_string(GateMode(model, step)) + "\n#define SEG_RESIDUAL " +
-         std::to_string(step.residual >= 0 ? 1 : 0) + "\n#define SEG_KY " + std::to_string(step.kernelY) +
-         "\n#define SEG_KX " + std::to_string(step.kernelX) + "\n#define SEG_WEIGHT_WIDTH " +
-         std::to_string(kWeightTextureWidth) + "\n";
+// The program variant of a step. The input's slices are a constant only where a loop runs over
+// them (a constant loop runs faster on a software rasteriser); the block and bias sizes are the
+// model's largest, the same for every step.
+std::string StepDefines(const ModelTable& model, const Step& step, const WeightBuffer& weights) {
+  const bool slices = step.kind == StepKind::kConv || step.kind == StepKind::kTransposeConv;
+  auto line = [](const char* name, int value) {
+    return "#define " + std::string(name) + " " + std::to_string(value) + "\n";
+  };
+  return line("SEG_KIND", int(step.kind)) + line("SEG_ACT", int(step.activation)) +
+         line("SEG_GATE", GateMode(model, step)) + line("SEG_RESIDUAL", step.residual >= 0 ? 1 : 0) +
+         line("SEG_KY", step.kernelY) + line("SEG_KX", step.kernelX) +
+         line("SEG_IN_SLICES", slices ? Slices(model.tensors[step.input].channels) : 1) +
+         line("SEG_WEIGHT_TEXELS", int(weights.blockBytes / 16)) +
+         line("SEG_BIAS_SLICES", std::max(1, weights.packed.mostBiasSlices));
 }
 
+// A step's cost in fragment reads, measured per kind on a software rasteriser (the weights are
+// uniform reads, which cost little beside a texel fetch).
 double StepCost(const ModelTable& model, const Step& step) {
   const TensorShape& in = model.tensors[step.input];
   const TensorShape& out = model.tensors[step.output];
-  const double texels = double(out.width) * out.height * Slices(out.channels);
+  const double fragments = double(out.width) * out.height * Slices(out.channels);
   const double taps = double(step.kernelY) * step.kernelX;
   switch (step.kind) {
     case StepKind::kConv:
-    case StepKind::kTransposeConv:
-      return kPassOverhead + texels * taps * Slices(in.channels) * 5.0;
+      return kPassOverhead + fragments * (1.0 + taps * Slices(in.channels));
+    case StepKind::kTransposeConv: {
+      // Only the taps that land on a texel are visited; their index arithmetic costs about twice
+      // their reads.
+      const double visited = double((step.kernelY + step.strideY - 1) / step.strideY) *
+                             double((step.kernelX + step.strideX - 1) / step.strideX);
+      return kPassOverhead + fragments * (1.0 + 3.0 * visited * Slices(in.channels));
+    }
     case StepKind::kDepthwise:
-      return kPassOverhead + texels * taps * 2.0;
+      return kPassOverhead + fragments * (1.0 + 0.5 * taps);
     case StepKind::kMean:
-      return kPassOverhead + texels * in.width * in.height;
+      // A few fragments, each reading the whole input alone.
+      return kPassOverhead + fragments * in.width * in.height * 1.5;
     default:
-      return kPassOverhead + texels * 4.0;
+      return kPassOverhead + fragments * 1.2;
   }
 }
 
@@ -67,17 +89,25 @@ double StepCost(const ModelTable& model, const Step& step) {
 
 bool PersonNetwork::Init() {
   Release();
-  if (!CompilePass(inputProgram_, fxsrc::seg_input)) return false;
+  weights_ = WeightBuffers::Instance().Acquire(model_);
+  if (!weights_ || !CompilePass(inputProgram_, fxsrc::seg_input)) {
+    Release();
+    return false;
+  }
   std::map<std::string, int> variants;
   for (int s = 0; s < model_.stepCount; ++s) {
-    const std::string defines = StepDefines(model_, model_.steps[s]);
+    const std::string defines = StepDefines(model_, model_.steps[s], *weights_);
     auto found = variants.find(defines);
     if (found == variants.end()) {
       programs_.push_back(std::make_unique<ffglex::Shader>());
-      if (!CompilePass(*programs_.back(), fxsrc::seg_step, defines)) {
+      ffglex::Shader& program = *programs_.back();
+      if (!CompilePass(program, fxsrc::seg_step, defines)) {
         Release();
         return false;
       }
+      if (Weighted(model_.steps[s]))
+        glUniformBlockBinding(program.GetGLID(), glGetUniformBlockIndex(program.GetGLID(), "SegWeights"),
+                              kWeightBinding);
       found = variants.emplace(defines, int(programs_.size()) - 1).first;
     }
     stepProgram_.push_back(found->second);
@@ -91,16 +121,18 @@ bool PersonNetwork::Init() {
     }
   }
   const TensorShape& mask = model_.tensors[model_.output];
-  weights_ = WeightTextures::Instance().Acquire(model_);
-  if (!weights_ || !motion_.Init(mask.width, mask.height)) {
+  if (!motion_.Init(mask.width, mask.height)) {
     Release();
     return false;
   }
-  // Shares of about equal cost: share k starts at the first step whose cost so far reaches k / kShares.
-  double total = 0.0;
+  // Shares of about equal cost: share k starts at the first step whose cost so far reaches k /
+  // kShares. The first share also samples the input (about four reads a fragment).
+  const TensorShape& input = model_.tensors[model_.input];
+  const double inputCost = kPassOverhead + 4.0 * input.width * input.height;
+  double total = inputCost;
   for (int s = 0; s < model_.stepCount; ++s) total += StepCost(model_, model_.steps[s]);
   shareStart_.assign(1, 0);
-  double sum = 0.0;
+  double sum = inputCost;
   for (int s = 0; s < model_.stepCount && int(shareStart_.size()) < kShares; ++s) {
     sum += StepCost(model_, model_.steps[s]);
     if (sum >= total * double(shareStart_.size()) / kShares) shareStart_.push_back(s + 1);
@@ -140,26 +172,28 @@ void PersonNetwork::RunStep(const ffglex::ScreenQuad& quad, int index) {
   // Absent gate and residual read the input tensor: a bound, complete texture on every unit.
   const GLuint input = TensorTexture(step.input);
   ffglex::ScopedSamplerActivation tensor(kTensorUnit, input);
-  ffglex::ScopedSamplerActivation weights(kWeightUnit, weights_->texture);
   ffglex::ScopedSamplerActivation gate(kGateUnit, step.gate >= 0 ? TensorTexture(step.gate) : input);
   ffglex::ScopedSamplerActivation residual(kResidualUnit,
                                            step.residual >= 0 ? TensorTexture(step.residual) : input);
   program.Use();
+  if (Weighted(step)) {
+    const std::size_t s = std::size_t(index);
+    ffglex::glstate::BindUniformBufferRange(kWeightBinding, weights_->buffer,
+                                            GLintptr(weights_->packed.weightTexel[s]) * 16,
+                                            weights_->blockBytes);
+    glUniform4fv(program.Location("segBias"), GLsizei(Slices(out.channels)), weights_->packed.bias[s].data());
+  }
   program.Set("inputTensor", int(kTensorUnit));
-  program.Set("weightTex", int(kWeightUnit));
   program.Set("gateTensor", int(kGateUnit));
   program.Set("residualTensor", int(kResidualUnit));
   program.Set("inW", in.width);
   program.Set("inH", in.height);
-  program.Set("inSlices", Slices(in.channels));
   program.Set("outW", out.width);
   program.Set("outH", out.height);
   program.Set("strideX", step.strideX);
   program.Set("strideY", step.strideY);
   program.Set("padX", step.padX);
   program.Set("padY", step.padY);
-  program.Set("weightBase", weights_->packed.weightTexel[std::size_t(index)]);
-  program.Set("biasBase", weights_->packed.biasTexel[std::size_t(index)]);
   program.Set("halfPixel", step.flag);
   DrawInto(*tensors_[std::size_t(step.output)], quad);
 }
@@ -180,7 +214,7 @@ void PersonNetwork::Run(const ffglex::ScreenQuad& quad, GLuint input, float maxU
 }
 
 void PersonNetwork::Release() {
-  if (weights_) WeightTextures::Instance().Release(weights_);
+  if (weights_) WeightBuffers::Instance().Release(weights_);
   weights_ = nullptr;
   for (auto& t : tensors_) t->Release();
   tensors_.clear();

@@ -1,7 +1,7 @@
 // The person segmentation network on the GPU, in the host's GL context: fragment-shader passes
 // over float textures, one per step of the model table, each tensor in its own RGBA32F target
-// (four channels a texel, WeightPacking.h's layout), the weights in the context's shared texture.
-//   --- Init (GL initialisation): the step programs, the weight texture and every tensor target;
+// (four channels a texel, WeightPacking.h's layout), the weights in the context's shared buffer.
+//   --- Init (GL initialisation): the weight buffer, the step programs and every tensor target;
 //       false leaves nothing held, and the caller runs without the network
 //   --- Run (per frame while the person mask is in use): one share of an inference; the first
 //       share samples the frame into the input tensor, the last finishes the mask, so the passes
@@ -20,7 +20,7 @@
 #include "RenderTarget.h"
 #include "ScreenQuad.h"
 #include "Shader.h"
-#include "WeightTextures.h"
+#include "WeightBuffers.h"
 
 namespace fx::seg {
 
@@ -54,7 +54,7 @@ class PersonNetwork {
 
  private:
   const ModelTable& model_;
-  const WeightTexture* weights_ = nullptr;
+  const WeightBuffer* weights_ = nullptr;
   std::vector<std::unique_ptr<ffglex::RenderTarget>> tensors_;
   std::vector<std::unique_ptr<ffglex::Shader>> programs_;  // distinct step variants
   std::vector<int> stepProgram_;                           // per step, into programs_

@@ -1,31 +1,34 @@
 #version 410 core
 // One step of the person segmentation network (ModelTable.h), one fragment per output texel:
 // four channels (a slice) of one pixel. Tensors hold pixel (x, y) of slice s at texel
-// (x + s * width, y), the top row first; weights are packed as WeightPacking.h says. The step's
-// kind, activation, gate, residual and kernel size are constants of the program:
+// (x + s * width, y), the top row first; weights are packed as WeightPacking.h says, the step's
+// own in the uniform block (read there, not from a texture: on a software rasteriser a texel
+// fetch costs several times a uniform read), its bias in segBias. The step's kind, activation,
+// gate, residual, kernel size and input slices are constants of the program:
 //   SEG_KIND 0 convolution, 1 depthwise, 2 transposed convolution, 3 mean, 4 resize, 5 multiply-add
 //   SEG_ACT 0 none, 1 ReLU, 2 ReLU6, 3 hard swish, 4 sigmoid
 //   SEG_GATE 0 none, 1 one value per channel (1 x 1 x C), 2 one per element (the input's shape)
-//   SEG_RESIDUAL 0 or 1; SEG_KY, SEG_KX the kernel; SEG_WEIGHT_WIDTH texels a weight row
+//   SEG_RESIDUAL 0 or 1; SEG_KY, SEG_KX the kernel; SEG_IN_SLICES the input's slices
+//   SEG_WEIGHT_TEXELS the block's size, SEG_BIAS_SLICES segBias's
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D inputTensor;
 uniform sampler2D gateTensor;
 uniform sampler2D residualTensor;
-uniform sampler2D weightTex;
+#if SEG_KIND <= 2
+layout(std140) uniform SegWeights {
+  vec4 segW[SEG_WEIGHT_TEXELS];
+};
+uniform vec4 segBias[SEG_BIAS_SLICES];
+#endif
 uniform int inW;
 uniform int inH;
-uniform int inSlices;
 uniform int outW;
 uniform int outH;
 uniform int strideX;
 uniform int strideY;
 uniform int padX;
 uniform int padY;
-uniform int weightBase;
-uniform int biasBase;
 uniform int halfPixel;
-
-vec4 segWeight(int i) { return texelFetch(weightTex, ivec2(i % SEG_WEIGHT_WIDTH, i / SEG_WEIGHT_WIDTH), 0); }
 
 vec4 segRead(int x, int y, int s) {
   vec4 v = texelFetch(inputTensor, ivec2(x + s * inW, y), 0);
@@ -37,11 +40,11 @@ vec4 segRead(int x, int y, int s) {
   return v;
 }
 
+#if SEG_KIND <= 2
 // The four output channels of the output slice from one input texel: texel k of the group holds
 // the weights of output channel k.
-vec4 segDot(vec4 v, int w) {
-  return vec4(dot(v, segWeight(w)), dot(v, segWeight(w + 1)), dot(v, segWeight(w + 2)), dot(v, segWeight(w + 3)));
-}
+vec4 segDot(vec4 v, int w) { return vec4(dot(v, segW[w]), dot(v, segW[w + 1]), dot(v, segW[w + 2]), dot(v, segW[w + 3])); }
+#endif
 
 vec4 segActivate(vec4 v) {
 #if SEG_ACT == 1
@@ -64,40 +67,40 @@ void main() {
   int oy = p.y;
   vec4 sum = vec4(0.0);
 #if SEG_KIND == 0
-  sum = segWeight(biasBase + s);
+  sum = segBias[s];
   for (int ky = 0; ky < SEG_KY; ++ky) {
     int y = oy * strideY - padY + ky;
     if (y < 0 || y >= inH) continue;
     for (int kx = 0; kx < SEG_KX; ++kx) {
       int x = ox * strideX - padX + kx;
       if (x < 0 || x >= inW) continue;
-      int w = weightBase + ((s * SEG_KY + ky) * SEG_KX + kx) * inSlices * 4;
-      for (int si = 0; si < inSlices; ++si) sum += segDot(segRead(x, y, si), w + si * 4);
+      int w = ((s * SEG_KY + ky) * SEG_KX + kx) * SEG_IN_SLICES * 4;
+      for (int si = 0; si < SEG_IN_SLICES; ++si) sum += segDot(segRead(x, y, si), w + si * 4);
     }
   }
 #elif SEG_KIND == 1
-  sum = segWeight(biasBase + s);
+  sum = segBias[s];
   for (int ky = 0; ky < SEG_KY; ++ky) {
     int y = oy * strideY - padY + ky;
     if (y < 0 || y >= inH) continue;
     for (int kx = 0; kx < SEG_KX; ++kx) {
       int x = ox * strideX - padX + kx;
       if (x < 0 || x >= inW) continue;
-      sum += segRead(x, y, s) * segWeight(weightBase + (s * SEG_KY + ky) * SEG_KX + kx);
+      sum += segRead(x, y, s) * segW[(s * SEG_KY + ky) * SEG_KX + kx];
     }
   }
 #elif SEG_KIND == 2
   // Input texel (y, x) reaches output y * stride - pad + ky: gather the taps that land here, the
   // first at ky = (oy + pad) mod stride, then every stride.
-  sum = segWeight(biasBase + s);
+  sum = segBias[s];
   for (int ky = (oy + padY) % strideY; ky < SEG_KY; ky += strideY) {
     int ty = oy + padY - ky;
     if (ty < 0 || ty / strideY >= inH) continue;
     for (int kx = (ox + padX) % strideX; kx < SEG_KX; kx += strideX) {
       int tx = ox + padX - kx;
       if (tx < 0 || tx / strideX >= inW) continue;
-      int w = weightBase + ((s * SEG_KY + ky) * SEG_KX + kx) * inSlices * 4;
-      for (int si = 0; si < inSlices; ++si) sum += segDot(segRead(tx / strideX, ty / strideY, si), w + si * 4);
+      int w = ((s * SEG_KY + ky) * SEG_KX + kx) * SEG_IN_SLICES * 4;
+      for (int si = 0; si < SEG_IN_SLICES; ++si) sum += segDot(segRead(tx / strideX, ty / strideY, si), w + si * 4);
     }
   }
 #elif SEG_KIND == 3

@@ -76,6 +76,14 @@ Snapshot Read() {
   get(GL_VIEWPORT, 4);
   get(GL_CLIP_ORIGIN);
   get(GL_CLIP_DEPTH_MODE);
+  // The general uniform-buffer binding and binding point 0: buffer, start, size.
+  get(GL_UNIFORM_BUFFER_BINDING);
+  GLint uniformBuffer = 0;
+  GLint64 range[2] = {};
+  glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &uniformBuffer);
+  glGetInteger64i_v(GL_UNIFORM_BUFFER_START, 0, &range[0]);
+  glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, 0, &range[1]);
+  s.ints.insert(s.ints.end(), {uniformBuffer, GLint(range[0]), GLint(range[1])});
   GLint active = 0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
   for (GLuint unit = 0; unit < 16; ++unit) {
@@ -253,6 +261,14 @@ std::vector<Hostile> HostileStates() {
          glUseProgram(h.program);
          glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
        }},
+      {"uniform buffer ranges", [](const HostObjects& h) {
+         glBindBufferRange(GL_UNIFORM_BUFFER, 0, h.buffers[0], 256, 4096);
+         glBindBufferRange(GL_UNIFORM_BUFFER, 1, h.buffers[1], 0, 1024);
+         glBindBuffer(GL_UNIFORM_BUFFER, h.buffers[2]);
+       }},
+      {"a whole uniform buffer", [](const HostObjects& h) {
+         glBindBufferBase(GL_UNIFORM_BUFFER, 0, h.buffers[1]);
+       }},
   };
 }
 
@@ -347,6 +363,8 @@ class HostState : public ::testing::Test {
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (GLuint index : {0, 1}) glBindBufferBase(GL_UNIFORM_BUFFER, index, 0);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glBindVertexArray(0);
     glUseProgram(0);
     for (GLenum e : {GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS, GL_PACK_ROW_LENGTH,

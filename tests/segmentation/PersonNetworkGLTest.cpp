@@ -2,7 +2,7 @@
 // reference: each step kind on small random tensors (one-step tables made here, so strides,
 // paddings and kernels the model lacks are covered too), then the embedded network on two real
 // pictures and the synthetic walker; the input pass with NaN and infinite colours; an inference
-// spread over its shares; the weight texture shared by two networks on one context.
+// spread over its shares; the weight buffer shared by two networks on one context.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 #include "SyntheticClip.h"
 #include "TestHost.h"
 #include "WeightPacking.h"
-#include "WeightTextures.h"
+#include "WeightBuffers.h"
 
 namespace {
 
@@ -499,20 +499,20 @@ TEST_F(PersonNetworkTest, AnInferenceIsSpreadOverItsSharesAndPublishedWhole) {
   quad.Release();
 }
 
-TEST_F(PersonNetworkTest, NetworksOnOneContextShareTheWeightTexture) {
+TEST_F(PersonNetworkTest, NetworksOnOneContextShareTheWeightBuffer) {
   PersonNetwork a, b;
   ASSERT_TRUE(a.Init());
   ASSERT_TRUE(b.Init());
-  EXPECT_EQ(WeightTextures::Instance().Size(), 1u);
+  EXPECT_EQ(WeightBuffers::Instance().Size(), 1u);
   a.Release();
-  EXPECT_EQ(WeightTextures::Instance().Size(), 1u);
+  EXPECT_EQ(WeightBuffers::Instance().Size(), 1u);
   b.Release();
-  EXPECT_EQ(WeightTextures::Instance().Size(), 0u);
+  EXPECT_EQ(WeightBuffers::Instance().Size(), 0u);
   // Released twice, or never initialised: nothing to do.
   b.Release();
   PersonNetwork c;
   c.Release();
-  EXPECT_EQ(WeightTextures::Instance().Size(), 0u);
+  EXPECT_EQ(WeightBuffers::Instance().Size(), 0u);
 }
 
 }  // namespace
