@@ -1,10 +1,10 @@
 // The instance lifecycle on a real GL context through plugMain: instantiation, frames, parameter
 // values, tear-down in the orders hosts use, and host state left as found.
-#include <gtest/gtest.h>
-
 #include <GL/glew.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sched.h>
+#include <stb_image_write.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,8 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <stb_image_write.h>
 
 #include "InputTexture.h"
 #include "SyntheticClip.h"
@@ -48,8 +46,8 @@ class Lifecycle : public ::testing::Test {
     FFGLTextureStruct* list[1] = {&tex};
     ProcessOpenGLStruct frame{0, nullptr, output.fbo};
     if (input) {
-      tex = {uint32_t(input->width), uint32_t(input->height), uint32_t(input->width),
-             uint32_t(input->height), input->texture};
+      tex = {uint32_t(input->width), uint32_t(input->height), uint32_t(input->width), uint32_t(input->height),
+             input->texture};
       frame.numInputTextures = 1;
       frame.inputTextures = list;
     }
@@ -296,58 +294,76 @@ int IdleClassThreads() {
   return count;
 }
 
+// Waits up to `limit` until `count` threads of this process are in the idle class.
+bool WaitForIdleClassThreads(int count, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (IdleClassThreads() != count && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return IdleClassThreads() == count;
+}
+
 // A host closing a deck mid-show: the last instance is released while the largest logo decodes in
 // the background and two other threads keep the cores busy (the loader, in the idle class, then
 // hardly runs). The release does not wait for the decode, which later finishes on its own. On a
 // shared machine the call's wall time also holds its turns in the run queue: what must stay under
-// 50 ms is the rest, the time it was neither running nor runnable.
+// 50 ms is the rest, the time it was neither running nor runnable. A busy machine can still let
+// the decode finish before the release, which then shows nothing: that run is repeated, with
+// another file so no cache holds the picture.
 TEST_F(Lifecycle, ReleasingTheLastInstanceNeverWaitsForALogoDecode) {
   constexpr int kSide = 4096;
   // A 24-bit BMP: quick to write, 48 MiB to read.
-  const std::string logo = std::string(QOR_TEST_TMP) + "/largest-logo.bmp";
+  std::string logo = std::string(QOR_TEST_TMP) + "/largest-logo-0.bmp";
   std::vector<uint8_t> picture(std::size_t(kSide) * kSide * 3);
   for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 7 / 5);
   ASSERT_TRUE(stbi_write_bmp(logo.c_str(), kSide, kSide, 3, picture.data()));
   picture.clear();
   ASSERT_EQ(IdleClassThreads(), 0);
 
-  void* inst = Instantiate(64, 36);
-  ASSERT_NE(inst, nullptr);
-  Image input(64, 36);
-  Image output(64, 36);
-  SetText(inst, "Logo", logo);
-  std::atomic<bool> busy{true};
-  std::vector<std::thread> load;
-  for (int i = 0; i < 2; ++i)
-    load.emplace_back([&busy] {
-      volatile unsigned spin = 0;
-      while (busy) spin = spin + 1;
-    });
-  // The decode is posted in the frame after the change.
-  for (int i = 0; i < 20 && IdleClassThreads() == 0; ++i) EXPECT_EQ(Frame(inst, &input, output), FF_SUCCESS);
-  ASSERT_EQ(IdleClassThreads(), 1) << "the decode never started";
+  bool decodeInFlight = false;
+  for (int attempt = 0; attempt < 3 && !decodeInFlight && !HasFailure(); ++attempt) {
+    if (attempt > 0) {
+      const std::string renamed =
+          std::string(QOR_TEST_TMP) + "/largest-logo-" + std::to_string(attempt) + ".bmp";
+      ASSERT_EQ(std::rename(logo.c_str(), renamed.c_str()), 0);
+      logo = renamed;
+    }
+    void* inst = Instantiate(64, 36);
+    ASSERT_NE(inst, nullptr);
+    Image input(64, 36);
+    Image output(64, 36);
+    SetText(inst, "Logo", logo);
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 2; ++i)
+      load.emplace_back([&busy] {
+        volatile unsigned spin = 0;
+        while (busy) spin = spin + 1;
+      });
+    // The decode is posted in the frame after the change; its worker lowers its own class when it
+    // first runs, which on a busy machine can be a while after the call that started it.
+    for (int i = 0; i < 20 && IdleClassThreads() == 0; ++i)
+      EXPECT_EQ(Frame(inst, &input, output), FF_SUCCESS);
+    const bool started = WaitForIdleClassThreads(1, std::chrono::seconds(10));
 
-  const ThreadTimes before = ThisThreadTimes();
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(PinpointBox().CallValue(FF_DEINSTANTIATE_GL, 0, inst), FF_SUCCESS);
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  const double blocked = BlockedMs(ms, before, ThisThreadTimes());
-  const bool decodeInFlight = IdleClassThreads() == 1;
-  busy = false;
-  for (std::thread& t : load) t.join();
-  std::printf(
-      "DEINSTANTIATE_GL with a logo decode in flight and two busy threads: %.1f ms, blocked %.1f ms\n", ms,
-      blocked);
-  EXPECT_LT(blocked, 50.0);
-  EXPECT_TRUE(decodeInFlight) << "the decode had ended before the release: nothing was shown";
+    const ThreadTimes before = ThisThreadTimes();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PinpointBox().CallValue(FF_DEINSTANTIATE_GL, 0, inst), FF_SUCCESS);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double blocked = BlockedMs(ms, before, ThisThreadTimes());
+    decodeInFlight = IdleClassThreads() == 1;
+    busy = false;
+    for (std::thread& t : load) t.join();
+    EXPECT_TRUE(started) << "the decode never started";
+    std::printf("DEINSTANTIATE_GL with a logo decode %s and two busy threads: %.1f ms, blocked %.1f ms\n",
+                decodeInFlight ? "in flight" : "already finished", ms, blocked);
+    EXPECT_LT(blocked, 50.0);
 
-  // The decode finishes by itself and its worker ends (AddressSanitizer watches that it touches
-  // nothing of the released instance; LeakSanitizer at exit, that its result is freed).
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (IdleClassThreads() > 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(IdleClassThreads(), 0);
+    // The decode finishes by itself and its worker ends (AddressSanitizer watches that it touches
+    // nothing of the released instance; LeakSanitizer at exit, that its result is freed).
+    EXPECT_TRUE(WaitForIdleClassThreads(0, std::chrono::minutes(2)));
+  }
+  EXPECT_TRUE(decodeInFlight) << "the decode had ended before the release in every run: nothing was shown";
   std::remove(logo.c_str());
 }
 
