@@ -218,7 +218,8 @@ void FXBase::ComputeFields(const FrameContext& ctx) {
   mask.lumaKey = ParamValue("Luma_Key", 0.12f);
   mask.edgeSmooth = ParamValue("Edge_Smooth", 0.8f);
   const MotionSettings motion{ParamValue("Motion_Sens", 0.5f), ParamValue("Motion_Decay", 0.9f)};
-  fields_.RunMask(quad, ctx.input, ctx.maxU, ctx.maxV, mask, motionFieldFlag_ ? &motion : nullptr, frameStep);
+  fields_.RunMask(quad, ctx.input, ctx.maxU, ctx.maxV, mask, motionFieldFlag_ ? &motion : nullptr, frameStep,
+                  createPassTarget_);
   physics_.UpdateFrameStep(ctx.hostTime);
   const float inertia = ParamValue("Inertia", 1.0f);
   physics_.Run(quad, fields_.MaskTexture(), inertia);

@@ -92,21 +92,24 @@ bool FieldStage::Allocate(TargetSize size, bool motionField) {
 }
 
 void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV,
-                         const MaskSettings& s, const MotionSettings* motion, float frameStep) {
+                         const MaskSettings& s, const MotionSettings* motion, float frameStep,
+                         const TargetFactory& create) {
   const float texelX = 1.0f / float(size_.width), texelY = 1.0f / float(size_.height);
   // The model exists only while its mode is in use; leaving the mode forgets it.
   const bool background = int(s.maskMode + 0.5f) == kMaskBackground;
   if (!background) background_.ReleaseTargets();
   const bool bgReady = background && background_.Run(quad, input, maxU, maxV, size_, s.lumaKey, frameStep);
   // The network runs a share of an inference each frame; its last finished mask is the coverage.
-  // Without the network the mode reads the alpha; before its first mask nothing is subject.
+  // Its targets exist only while its mode is in use. Without the network (or its targets this
+  // frame) the mode reads the alpha; before its first mask nothing is subject.
   float maskMode = s.maskMode;
   const bool person = int(s.maskMode + 0.5f) == kMaskPerson;
-  if (person && person_.Ready()) {
+  if (!person) {
+    person_.ReleaseTargets();
+  } else if (person_.Ready() && person_.PrepareTargets(create)) {
     person_.Run(quad, input, maxU, maxV);
   } else {
-    person_.Restart();
-    if (person) maskMode = float(kMaskAlpha);
+    maskMode = float(kMaskAlpha);
   }
   const bool personReady = person && person_.HasMask();
   const bool withMotion = motion && motionField_.Ready();
@@ -184,7 +187,7 @@ void FieldStage::ReleaseTargets() {
 
 void FieldStage::ReleaseFrameState() {
   ReleaseTargets();
-  person_.Restart();
+  person_.ReleaseTargets();
 }
 
 void FieldStage::Release() {

@@ -52,9 +52,10 @@ class FieldStage {
   bool Matches(TargetSize size) const;
 
   // The mask field; with `motion` (and the motion pair) the motion field in the same pass, from
-  // the same input samples.
-  void RunMask(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV,
-               const MaskSettings& s, const MotionSettings* motion, float frameStep);
+  // the same input samples. The person model makes its targets through `create` while its mode
+  // is in use and releases them when the mode is left.
+  void RunMask(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV, const MaskSettings& s,
+               const MotionSettings* motion, float frameStep, const TargetFactory& create);
   // Releases the targets (the learned background's too): the next Allocate starts afresh.
   void ReleaseTargets();
   // The same, and the person model's inference in progress is forgotten: the next frame is a

@@ -112,14 +112,6 @@ bool PersonNetwork::Init() {
     }
     stepProgram_.push_back(found->second);
   }
-  for (int t = 0; t < model_.tensorCount; ++t) {
-    const TensorShape& shape = model_.tensors[t];
-    tensors_.push_back(std::make_unique<ffglex::RenderTarget>());
-    if (!tensors_.back()->Initialise(shape.width * Slices(shape.channels), shape.height, GL_RGBA32F)) {
-      Release();
-      return false;
-    }
-  }
   const TensorShape& mask = model_.tensors[model_.output];
   if (!motion_.Init(mask.width, mask.height)) {
     Release();
@@ -141,6 +133,25 @@ bool PersonNetwork::Init() {
   shareStart_.push_back(model_.stepCount);
   Restart();
   return true;
+}
+
+bool PersonNetwork::PrepareTargets(const TargetFactory& create) {
+  if (!tensors_.empty()) return true;
+  for (int t = 0; t < model_.tensorCount; ++t) {
+    const TensorShape& shape = model_.tensors[t];
+    tensors_.push_back(std::make_unique<ffglex::RenderTarget>());
+    if (!create(*tensors_.back(), shape.width * Slices(shape.channels), shape.height, GL_RGBA32F)) {
+      ReleaseTargets();
+      return false;
+    }
+  }
+  return true;
+}
+
+void PersonNetwork::ReleaseTargets() {
+  for (auto& t : tensors_) t->Release();
+  tensors_.clear();
+  Restart();
 }
 
 GLuint PersonNetwork::MaskTexture() const {
@@ -199,7 +210,7 @@ void PersonNetwork::RunStep(const ffglex::ScreenQuad& quad, int index) {
 }
 
 void PersonNetwork::Run(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV) {
-  if (!Ready()) return;
+  if (!Ready() || tensors_.empty()) return;
   if (share_ == 0) RunInput(quad, input, maxU, maxV);
   for (int s = shareStart_[std::size_t(share_)]; s < shareStart_[std::size_t(share_) + 1]; ++s)
     RunStep(quad, s);
@@ -216,8 +227,7 @@ void PersonNetwork::Run(const ffglex::ScreenQuad& quad, GLuint input, float maxU
 void PersonNetwork::Release() {
   if (weights_) WeightBuffers::Instance().Release(weights_);
   weights_ = nullptr;
-  for (auto& t : tensors_) t->Release();
-  tensors_.clear();
+  ReleaseTargets();
   for (auto& p : programs_) p->Release();
   programs_.clear();
   stepProgram_.clear();

@@ -1,8 +1,11 @@
 // The person segmentation network on the GPU, in the host's GL context: fragment-shader passes
 // over float textures, one per step of the model table, each tensor in its own RGBA32F target
 // (four channels a texel, WeightPacking.h's layout), the weights in the context's shared buffer.
-//   --- Init (GL initialisation): the weight buffer, the step programs and every tensor target;
-//       false leaves nothing held, and the caller runs without the network
+//   --- Init (GL initialisation): the weight buffer and the step programs; false leaves nothing
+//       held, and the caller runs without the network
+//   --- PrepareTargets (the frames that use the person mask): the tensor targets, made through
+//       `create` when missing, so an instance that never uses the network holds none of them;
+//       false leaves none. ReleaseTargets (the person mask left) releases them and Restarts
 //   --- Run (per frame while the person mask is in use): one share of an inference; the first
 //       share samples the frame into the input tensor, the last finishes the mask, so the passes
 //       of one inference are spread over kShares frames of about equal cost
@@ -17,6 +20,7 @@
 
 #include "MaskMotion.h"
 #include "ModelTable.h"
+#include "PassDraw.h"
 #include "RenderTarget.h"
 #include "ScreenQuad.h"
 #include "Shader.h"
@@ -35,6 +39,8 @@ class PersonNetwork {
 
   bool Init();
   bool Ready() const { return weights_ != nullptr; }
+  bool PrepareTargets(const TargetFactory& create);
+  void ReleaseTargets();
 
   void Run(const ffglex::ScreenQuad& quad, GLuint input, float maxU, float maxV);
   bool HasMask() const { return hasMask_; }

@@ -23,8 +23,8 @@
 #include "StbImageDecode.h"
 #include "SyntheticClip.h"
 #include "TestHost.h"
-#include "WeightPacking.h"
 #include "WeightBuffers.h"
+#include "WeightPacking.h"
 
 namespace {
 
@@ -329,7 +329,7 @@ TEST_F(PersonNetworkTest, EveryStepKindMatchesTheReference) {
     const Tensor want = RunReferenceStep(model, step, values);
 
     PersonNetwork network(model);
-    ASSERT_TRUE(network.Init());
+    ASSERT_TRUE(network.Init() && network.PrepareTargets(fx::CreateTarget));
     for (int t = 0; t < 3; ++t) UploadTensor(network.TensorTexture(t), values[std::size_t(t)]);
     network.RunStep(quad, 0);
     const Tensor got = ReadTensor(network.TensorTexture(3), c.out);
@@ -404,7 +404,7 @@ TEST_F(PersonNetworkTest, WholeNetworkMatchesTheReferenceOnRealPictures) {
   ffglex::ScreenQuad quad;
   ASSERT_TRUE(quad.Initialise());
   PersonNetwork network;
-  ASSERT_TRUE(network.Init());
+  ASSERT_TRUE(network.Init() && network.PrepareTargets(fx::CreateTarget));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.picture.rgba.empty());
@@ -444,7 +444,7 @@ TEST_F(PersonNetworkTest, NaNAndInfiniteColoursGiveAFiniteMask) {
   ffglex::ScreenQuad quad;
   ASSERT_TRUE(quad.Initialise());
   PersonNetwork network;
-  ASSERT_TRUE(network.Init());
+  ASSERT_TRUE(network.Init() && network.PrepareTargets(fx::CreateTarget));
   for (int share = 0; share < PersonNetwork::kShares; ++share) network.Run(quad, texture, 1.0f, 1.0f);
   ASSERT_TRUE(network.HasMask());
   for (int t : {0, kSelfieSegmentation.output}) {
@@ -466,8 +466,8 @@ TEST_F(PersonNetworkTest, AnInferenceIsSpreadOverItsSharesAndPublishedWhole) {
   const Picture walker = WalkerPicture();
   testhost::Image image(walker.width, walker.height, BottomUp(walker).data());
   PersonNetwork spread, whole;
-  ASSERT_TRUE(spread.Init());
-  ASSERT_TRUE(whole.Init());
+  ASSERT_TRUE(spread.Init() && spread.PrepareTargets(fx::CreateTarget));
+  ASSERT_TRUE(whole.Init() && whole.PrepareTargets(fx::CreateTarget));
   // Every share has steps, and none carries most of the work.
   const std::vector<int>& starts = spread.ShareStarts();
   ASSERT_EQ(starts.size(), std::size_t(PersonNetwork::kShares + 1));
@@ -501,8 +501,8 @@ TEST_F(PersonNetworkTest, AnInferenceIsSpreadOverItsSharesAndPublishedWhole) {
 
 TEST_F(PersonNetworkTest, NetworksOnOneContextShareTheWeightBuffer) {
   PersonNetwork a, b;
-  ASSERT_TRUE(a.Init());
-  ASSERT_TRUE(b.Init());
+  ASSERT_TRUE(a.Init() && a.PrepareTargets(fx::CreateTarget));
+  ASSERT_TRUE(b.Init() && b.PrepareTargets(fx::CreateTarget));
   EXPECT_EQ(WeightBuffers::Instance().Size(), 1u);
   a.Release();
   EXPECT_EQ(WeightBuffers::Instance().Size(), 1u);

@@ -11,6 +11,7 @@
 
 #include "FXBase.h"
 #include "FrameDriver.h"
+#include "ModelTable.h"
 #include "PersonNetwork.h"
 #include "SyntheticClip.h"
 #include "TestHost.h"
@@ -31,6 +32,15 @@ class PersonEffect : public fx::FXBase {
     GetParam("Scope")->SetValue(1.0f);
     GetParam("Mask_Source")->SetValue(3.0f);
   }
+  // Counts the float targets made for the network; creation can be made to fail.
+  void CountTargets() {
+    SetPassTargetFactory([this](ffglex::RenderTarget& t, GLsizei w, GLsizei h, GLenum format) {
+      if (format == GL_RGBA32F) ++floatTargets;
+      return !failCreation && t.Initialise(w, h, format);
+    });
+  }
+  int floatTargets = 0;
+  bool failCreation = false;
   std::vector<float> Coverage() const {
     const auto field = ReadTexture(MaskFieldTexture(), FieldWidth(), FieldHeight());
     std::vector<float> r(field.size() / 4);
@@ -90,6 +100,44 @@ TEST(PersonMask, TheWalkerIsMaskedOnceTheFirstInferenceIsDone) {
   EXPECT_GE(still, 0.7);
   EXPECT_GE(sum / judged, 0.55);
   EXPECT_GE(lowest, 0.3);
+  e.DeInitGL();
+}
+
+// An instance that never picks the source holds none of the network's tensors; picking it makes
+// them once, leaving it releases them; when they cannot be made, the source reads the alpha for
+// that frame, as "Alpha (QorAlpha)" does.
+TEST(PersonMask, TheNetworksTargetsExistOnlyWhileItsSourceIsInUse) {
+  testhost::EnsureGLContext();
+  PersonEffect e;
+  e.CountTargets();
+  e.GetParam("Mask_Source")->SetValue(0.0f);
+  ASSERT_TRUE(Start(e, kW, kH));
+  e.floatTargets = 0;  // the warm-up at GL initialisation draws every source once
+  Image input(kW, kH), output(kW, kH);
+  Upload(input, Flipped(SyntheticClip::Frame(30, kW, kH, true)));
+  const auto matte = Flipped(SyntheticClip::Frame(30, kW, kH, true));
+  double t = 0.0;
+  const auto frames = [&](int n) {
+    for (int f = 0; f < n; ++f) ASSERT_EQ(Frame(e, input, output, t += 1 / 60.0), ffgl::FF_SUCCESS);
+  };
+  const int tensors = fx::seg::kSelfieSegmentation.tensorCount;
+  frames(3);
+  EXPECT_EQ(e.floatTargets, 0) << "with the alpha as source";
+  e.GetParam("Mask_Source")->SetValue(3.0f);
+  frames(4);
+  EXPECT_EQ(e.floatTargets, tensors) << "picked: made once";
+  e.GetParam("Mask_Source")->SetValue(0.0f);
+  frames(1);
+  e.GetParam("Mask_Source")->SetValue(3.0f);
+  frames(1);
+  EXPECT_EQ(e.floatTargets, 2 * tensors) << "left and picked again: released in between";
+
+  e.GetParam("Mask_Source")->SetValue(0.0f);
+  frames(1);
+  e.failCreation = true;
+  e.GetParam("Mask_Source")->SetValue(3.0f);
+  frames(12);
+  EXPECT_GE(MaskIoU(e.Coverage(), matte), 0.7) << "without its targets the source reads the alpha";
   e.DeInitGL();
 }
 
