@@ -5,13 +5,17 @@
 // call-out to the top of his box. Prints figures and checks nothing.
 //
 //   qor-tracking-bench [--clip fixed|handheld] [--pace natural|fast] [--frames N] [--size WxH]
-//                      [--set Name=value ...]
+//                      [--set Name=value ...] [--picture N file.jpg]
 //
 // Without --set it measures the defaults, the static-camera settings the README recommends, the
 // learned background, the person model and, as the ceiling of the "Person" scope, the walker's
 // exact matte in the alpha as a keyer gives it ("Alpha (QorAlpha)"); the last two also with the
 // box smoothing of the learned background's set. With --set it measures only the set given, on
-// the opaque clip.
+// the opaque clip. --picture writes frame N of the first run (its first clip, pace and set) as
+// a JPEG: the effect's frame beside its person mask field (white is subject).
+#include <stb_image_write.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -53,11 +57,31 @@ std::string Describe(const std::vector<Setting>& settings) {
   return text;
 }
 
+// The frame and, beside it, the mask field scaled to the frame's height (nearest texel).
+bool WritePicture(const std::string& path, const trackingprobe::Snapshot& shot, int width, int height) {
+  if (shot.output.empty() || shot.maskWidth < 1) return false;
+  const int maskWidth = std::max(1, shot.maskWidth * height / shot.maskHeight);
+  const int gap = 8, total = width + gap + maskWidth;
+  std::vector<uint8_t> rgb(std::size_t(total) * height * 3, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c)
+        rgb[(std::size_t(y) * total + x) * 3 + c] = shot.output[(std::size_t(y) * width + x) * 4 + c];
+    const int my = std::min(shot.maskHeight - 1, y * shot.maskHeight / height);
+    for (int x = 0; x < maskWidth; ++x) {
+      const int mx = std::min(shot.maskWidth - 1, x * shot.maskWidth / maskWidth);
+      const uint8_t v = shot.mask[std::size_t(my) * shot.maskWidth + mx];
+      for (int c = 0; c < 3; ++c) rgb[(std::size_t(y) * total + width + gap + x) * 3 + c] = v;
+    }
+  }
+  return stbi_write_jpg(path.c_str(), total, height, 3, rgb.data(), 85) != 0;
+}
+
 [[noreturn]] void Usage(const std::string& problem) {
   std::fprintf(stderr,
                "qor-tracking-bench: %s\n"
                "usage: qor-tracking-bench [--clip fixed|handheld] [--pace natural|fast] [--frames N]\n"
-               "                          [--size WxH] [--set Name=value ...]\n",
+               "                          [--size WxH] [--set Name=value ...] [--picture N file.jpg]\n",
                problem.c_str());
   std::exit(2);
 }
@@ -69,6 +93,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> clips = {"fixed", "handheld"};
   int frames = 240, width = 480, height = 270;
   std::vector<Setting> custom;
+  trackingprobe::Snapshot snapshot;
+  std::string picture;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) Usage("'" + arg + "' needs a value");
@@ -85,6 +111,10 @@ int main(int argc, char** argv) {
       if (frames <= 0) Usage(bad);
     } else if (arg == "--size") {
       if (std::sscanf(value.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) Usage(bad);
+    } else if (arg == "--picture") {
+      snapshot.frame = std::atoi(value.c_str());
+      if (snapshot.frame < 0 || i + 1 >= argc) Usage(bad);
+      picture = argv[++i];
     } else if (arg == "--set") {
       const size_t equals = value.find('=');
       if (equals == std::string::npos) Usage(bad);
@@ -116,7 +146,14 @@ int main(int argc, char** argv) {
               kind == "handheld"
                   ? trackingprobe::HandheldWalker(width, height, frames, 30.0, pace, set.keyed)
                   : trackingprobe::SyntheticWalker(width, height, frames, 30.0, pace, set.keyed);
-          const trackingprobe::Result r = trackingprobe::Measure(clip, set.settings);
+          const bool keep = !picture.empty() && snapshot.output.empty();
+          const trackingprobe::Result r =
+              trackingprobe::Measure(clip, set.settings, keep ? &snapshot : nullptr);
+          if (keep && !WritePicture(picture, snapshot, width, height)) {
+            std::fprintf(stderr, "qor-tracking-bench: could not write frame %d to %s\n", snapshot.frame,
+                         picture.c_str());
+            return 1;
+          }
           std::printf(
               "  %-30s %-14s head on subject %5.1f%%  middle %5.1f%%  first on frame %3d  mean head offset "
               "%5.1f px  (%s)\n",

@@ -50,9 +50,26 @@ FrameRecord Record(const fx::BlobFX& effect, const FrameBox& subject, int width,
   return record;
 }
 
+// The mask field's coverage (its red channel), top row first.
+void KeepMask(const fx::FXBase& effect, Snapshot& snapshot) {
+  const int w = effect.FieldWidth(), h = effect.FieldHeight();
+  std::vector<float> red(std::size_t(w) * h);
+  glBindTexture(GL_TEXTURE_2D, effect.MaskFieldTexture());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, red.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  snapshot.maskWidth = w;
+  snapshot.maskHeight = h;
+  snapshot.mask.resize(red.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      snapshot.mask[std::size_t(y) * w + x] =
+          uint8_t(std::lround(255.0f * std::clamp(red[std::size_t(h - 1 - y) * w + x], 0.0f, 1.0f)));
+}
+
 }  // namespace
 
-Result Measure(const Clip& clip, const std::vector<Setting>& settings) {
+Result Measure(const Clip& clip, const std::vector<Setting>& settings, Snapshot* snapshot) {
   Kest_PinpointBox effect;
   for (const Setting& setting : settings) Apply(effect, setting);
   const ffgl::FFGLViewportStruct viewport{0, 0, uint32_t(clip.width), uint32_t(clip.height)};
@@ -77,6 +94,10 @@ Result Measure(const Clip& clip, const std::vector<Setting>& settings) {
     // Every frame finished before the next, as on a GPU that keeps up: each readback is
     // collected on the next frame, so the figures repeat from run to run.
     glFinish();
+    if (snapshot && snapshot->frame == i) {
+      snapshot->output = host.ReadTopDown();
+      KeepMask(effect, *snapshot);
+    }
     const FrameBox subject = clip.subject(i);
     const FrameRecord record = Record(effect, subject, clip.width, clip.height);
     if (!subject.Empty()) {

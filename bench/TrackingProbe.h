@@ -57,10 +57,19 @@ struct Result {
   double MiddleShare() const { return subjectFrames ? double(middleOn) / subjectFrames : 0.0; }
 };
 
+// One frame as the effect drew it (top-down RGBA8, the clip's size) and its person mask field
+// (top-down, 0..255, the field's size).
+struct Snapshot {
+  int frame = -1;  // which frame to keep; none below 0
+  std::vector<uint8_t> output;
+  std::vector<uint8_t> mask;
+  int maskWidth = 0, maskHeight = 0;
+};
+
 // Creates a Kest_PinpointBox, applies `settings` (throws std::invalid_argument for an unknown
 // name), renders every frame of `clip` as a host would (host time index / fps, glFinish after
-// each frame) and records where the call-outs landed.
-Result Measure(const Clip& clip, const std::vector<Setting>& settings);
+// each frame) and records where the call-outs landed; with `snapshot`, keeps its frame.
+Result Measure(const Clip& clip, const std::vector<Setting>& settings, Snapshot* snapshot = nullptr);
 
 // The built-in synthetic clip at `pace`, with the walker's box from the clip itself. With `keyed`
 // the frames are the clip's keyed version: the walker alone, his matte in the alpha.
