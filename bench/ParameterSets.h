@@ -22,6 +22,8 @@ inline const char* const kParameterSets[] = {
     "Logo={logo}",
     "matte:Studio_3D=1;Volume_3D=1;Insets=3;Panel_Bar=1;Scope=Person;Mask_Source=Background;Material=Sand "
     "Dust;Debris=1;Logo={logo}",
+    "matte:Scope=Person",
+    "matte:Scope=Person;Mask_Source=Person Model",
 };
 
 struct ChosenSet {

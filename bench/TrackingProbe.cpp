@@ -67,6 +67,18 @@ void KeepMask(const fx::FXBase& effect, Snapshot& snapshot) {
           uint8_t(std::lround(255.0f * std::clamp(red[std::size_t(h - 1 - y) * w + x], 0.0f, 1.0f)));
 }
 
+// A walker clip's name, size and timing; its frames and subject are the caller's.
+Clip WalkerClip(const char* camera, int width, int height, int frames, double fps, SyntheticClip::Pace pace) {
+  Clip clip;
+  clip.name =
+      std::string(camera) + " walker, " + (pace == SyntheticClip::Pace::kFast ? "fast" : "natural") + " pace";
+  clip.width = width;
+  clip.height = height;
+  clip.frames = frames;
+  clip.fps = fps;
+  return clip;
+}
+
 }  // namespace
 
 Result Measure(const Clip& clip, const std::vector<Setting>& settings, Snapshot* snapshot) {
@@ -118,13 +130,7 @@ Result Measure(const Clip& clip, const std::vector<Setting>& settings, Snapshot*
 }
 
 Clip SyntheticWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace, bool keyed) {
-  Clip clip;
-  clip.name =
-      std::string("synthetic walker, ") + (pace == SyntheticClip::Pace::kFast ? "fast" : "natural") + " pace";
-  clip.width = width;
-  clip.height = height;
-  clip.frames = frames;
-  clip.fps = fps;
+  Clip clip = WalkerClip("synthetic", width, height, frames, fps, pace);
   clip.frame = [=](int index) { return SyntheticClip::Frame(index, width, height, keyed, pace); };
   clip.subject = [=](int index) {
     const SyntheticClip::Box box = SyntheticClip::FigureBox(index, width, height, pace);
@@ -167,13 +173,7 @@ HandheldView ViewAt(int index, int width, int height, double fps) {
 }  // namespace
 
 Clip HandheldWalker(int width, int height, int frames, double fps, SyntheticClip::Pace pace, bool keyed) {
-  Clip clip;
-  clip.name =
-      std::string("handheld walker, ") + (pace == SyntheticClip::Pace::kFast ? "fast" : "natural") + " pace";
-  clip.width = width;
-  clip.height = height;
-  clip.frames = frames;
-  clip.fps = fps;
+  Clip clip = WalkerClip("handheld", width, height, frames, fps, pace);
   clip.frame = [=](int index) {
     const HandheldView v = ViewAt(index, width, height, fps);
     const std::vector<uint8_t> scene = SyntheticClip::Frame(index, v.wide, v.tall, keyed, pace);

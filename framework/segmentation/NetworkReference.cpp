@@ -41,6 +41,20 @@ class Weights {
   const ModelTable& model_;
 };
 
+// Calls tap(y, x, ky, kx) for each tap of the kernel window of output texel (oy, ox) that lies
+// inside the input.
+template <typename Tap>
+void ForEachTap(const Step& step, const TensorShape& is, int oy, int ox, Tap tap) {
+  for (int ky = 0; ky < step.kernelY; ++ky) {
+    const int y = oy * step.strideY - step.padY + ky;
+    if (y < 0 || y >= is.height) continue;
+    for (int kx = 0; kx < step.kernelX; ++kx) {
+      const int x = ox * step.strideX - step.padX + kx;
+      if (x >= 0 && x < is.width) tap(y, x, ky, kx);
+    }
+  }
+}
+
 }  // namespace
 
 Tensor RunReferenceStep(const ModelTable& model, const Step& step, const std::vector<Tensor>& tensors) {
@@ -64,28 +78,16 @@ Tensor RunReferenceStep(const ModelTable& model, const Step& step, const std::ve
         switch (step.kind) {
           case StepKind::kConv:
             sum = w[step.bias + o];
-            for (int ky = 0; ky < step.kernelY; ++ky) {
-              const int y = oy * step.strideY - step.padY + ky;
-              if (y < 0 || y >= is.height) continue;
-              for (int kx = 0; kx < step.kernelX; ++kx) {
-                const int x = ox * step.strideX - step.padX + kx;
-                if (x < 0 || x >= is.width) continue;
-                const int base = step.weights + ((o * step.kernelY + ky) * step.kernelX + kx) * is.channels;
-                for (int i = 0; i < is.channels; ++i) sum += read(y, x, i) * w[base + i];
-              }
-            }
+            ForEachTap(step, is, oy, ox, [&](int y, int x, int ky, int kx) {
+              const int base = step.weights + ((o * step.kernelY + ky) * step.kernelX + kx) * is.channels;
+              for (int i = 0; i < is.channels; ++i) sum += read(y, x, i) * w[base + i];
+            });
             break;
           case StepKind::kDepthwise:
             sum = w[step.bias + o];
-            for (int ky = 0; ky < step.kernelY; ++ky) {
-              const int y = oy * step.strideY - step.padY + ky;
-              if (y < 0 || y >= is.height) continue;
-              for (int kx = 0; kx < step.kernelX; ++kx) {
-                const int x = ox * step.strideX - step.padX + kx;
-                if (x < 0 || x >= is.width) continue;
-                sum += read(y, x, o) * w[step.weights + (ky * step.kernelX + kx) * is.channels + o];
-              }
-            }
+            ForEachTap(step, is, oy, ox, [&](int y, int x, int ky, int kx) {
+              sum += read(y, x, o) * w[step.weights + (ky * step.kernelX + kx) * is.channels + o];
+            });
             break;
           case StepKind::kTransposeConv:
             sum = w[step.bias + o];

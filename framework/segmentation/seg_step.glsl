@@ -66,7 +66,9 @@ void main() {
   int ox = p.x - s * outW;
   int oy = p.y;
   vec4 sum = vec4(0.0);
-#if SEG_KIND == 0
+#if SEG_KIND == 0 || SEG_KIND == 1
+  // The kernel window's taps inside the input: every input slice for a convolution, its own
+  // slice for a depthwise one.
   sum = segBias[s];
   for (int ky = 0; ky < SEG_KY; ++ky) {
     int y = oy * strideY - padY + ky;
@@ -74,19 +76,12 @@ void main() {
     for (int kx = 0; kx < SEG_KX; ++kx) {
       int x = ox * strideX - padX + kx;
       if (x < 0 || x >= inW) continue;
+#if SEG_KIND == 0
       int w = ((s * SEG_KY + ky) * SEG_KX + kx) * SEG_IN_SLICES * 4;
       for (int si = 0; si < SEG_IN_SLICES; ++si) sum += segDot(segRead(x, y, si), w + si * 4);
-    }
-  }
-#elif SEG_KIND == 1
-  sum = segBias[s];
-  for (int ky = 0; ky < SEG_KY; ++ky) {
-    int y = oy * strideY - padY + ky;
-    if (y < 0 || y >= inH) continue;
-    for (int kx = 0; kx < SEG_KX; ++kx) {
-      int x = ox * strideX - padX + kx;
-      if (x < 0 || x >= inW) continue;
+#else
       sum += segRead(x, y, s) * segW[(s * SEG_KY + ky) * SEG_KX + kx];
+#endif
     }
   }
 #elif SEG_KIND == 2
