@@ -120,6 +120,23 @@ void Cost(int width, int height, int frames) {
         "  %s on top of the alpha mask: mean %+.2f ms = %+.2f one-pass copies (median %+.2f ms = %+.2f)\n",
         s->name, mean, mean / c.median, median, median / c.median);
   }
+  // The network's shares alternate frame by frame: the median of each share's frames, and its
+  // excess over the alpha mask in the same frames, show how evenly an inference is spread, apart
+  // from the machine's noise that the single worst frame also holds.
+  const Source& person = sources[2];
+  std::vector<double> share[2], excess[2];
+  for (size_t f = 0; f < person.ms.size(); ++f) {
+    share[f % 2].push_back(person.ms[f]);
+    excess[f % 2].push_back(person.ms[f] - sources[0].ms[f]);
+  }
+  const double overall = Summarise(person.ms).median;
+  for (int k = 0; k < 2; ++k) {
+    const double median = Summarise(share[k]).median;
+    std::printf(
+        "  Person Model, every other frame (%s): median %.2f ms = %.2f x its median, %+.2f ms over the "
+        "alpha mask\n",
+        k == 0 ? "even" : "odd", median, median / overall, Summarise(excess[k]).median);
+  }
   std::fflush(stdout);
 }
 
