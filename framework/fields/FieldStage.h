@@ -46,7 +46,6 @@ class FieldStage {
   // The person segmentation network (GL initialisation). Failure leaves it off with a log line:
   // its mask mode then reads the input's alpha.
   void InitPersonModel();
-  bool PersonModelReady() const { return person_.Ready(); }
   // (Re)creates the work targets and pairs at this size; the motion pair only with the flag.
   bool Allocate(TargetSize size, bool motionField);
   bool Matches(TargetSize size) const;
