@@ -118,7 +118,8 @@ uint32_t FXBase::Init() {
                        volumeShading_ ? BuildProgramText(AssembleShadingProgram(false)) : std::string()) &&
       variants_.Compile(
           VertexProgram(), [this](const std::string& code) { return BuildProgramText(code); }, mainText_,
-          shader);
+          shader) &&
+      (!variants_.TileProgram() || overlayTiles_.Compile());
   if (!ok) return FF_FAIL;
   // The person model is optional: without it its mask source reads the input's alpha.
   fields_.InitPersonModel();
@@ -443,7 +444,7 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target, unsigned o
       GLint viewport[4];
       ffglex::glstate::GetViewport(viewport);
       if (how == Draw::kTileMask) {
-        overlayTiles_.DrawMask(quad, *program);
+        overlayTiles_.DrawMask(quad, *program, SpareUnit(*overlay, 0));
       } else {
         overlayLayer_.Draw(overlayTiles_, *program, SpareUnit(*program, 0));
         overlayLayer_.Accept(std::move(layerKey));

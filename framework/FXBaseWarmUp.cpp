@@ -171,7 +171,7 @@ void FXBase::ReleaseFrameTargets() {
   stabilise_.ReleaseTargets();
   shading_.ReleaseTargets();
   scaledMain_.Release();
-  overlayTiles_.Release();
+  overlayTiles_.ReleaseTargets();
   overlayLayer_.Release();
   debris_.ReleaseTargets();
   fieldSize_ = TargetSize{};

@@ -1,18 +1,33 @@
 // Overlay tiles.
 #include "OverlayTiles.h"
 
+#include <string>
+
 #include "HostGLState.h"
+#include "PassDraw.h"
 #include "ScopedBindings.h"
+
+namespace fxsrc {
+extern const char tile_runs[];
+}
 
 namespace fx {
 
+bool OverlayTiles::Compile() {
+  return CompilePass(runsProgram_, fxsrc::tile_runs,
+                     "#define FX_TILE_RUN " + std::to_string(kTileRun) + "\n");
+}
+
 bool OverlayTiles::Prepare(int width, int height) {
-  if (width < 1 || height < 1) return false;
-  if (mask_.IsReady() && width == width_ && height == height_) return true;
-  mask_.Release();
+  if (width < 1 || height < 1 || !runsProgram_.IsReady()) return false;
+  if (marks_.IsReady() && mask_.IsReady() && width == width_ && height == height_) return true;
+  ReleaseTargets();
   const int across = (width + kTilePx - 1) / kTilePx, up = (height + kTilePx - 1) / kTilePx;
   if (!vao_) glGenVertexArrays(1, &vao_);
-  if (!vao_ || !mask_.Initialise(across, up, GL_RGBA8)) return false;
+  if (!vao_ || !marks_.Initialise(across, up, GL_RGBA8) || !mask_.Initialise(across, up, GL_RGBA16)) {
+    ReleaseTargets();
+    return false;
+  }
   width_ = width;
   height_ = height;
   across_ = across;
@@ -20,15 +35,20 @@ bool OverlayTiles::Prepare(int width, int height) {
   return true;
 }
 
-void OverlayTiles::DrawMask(const ffglex::ScreenQuad& quad, ffglex::Shader& tileProgram) {
-  ffglex::glstate::BindDrawFramebuffer(mask_.GetFBOID());
+void OverlayTiles::DrawMask(const ffglex::ScreenQuad& quad, ffglex::Shader& tileProgram, GLuint unit) {
+  ffglex::glstate::BindDrawFramebuffer(marks_.GetFBOID());
   ffglex::glstate::Viewport(0, 0, across_, up_);
   tileProgram.Set("fxTileGrid", 0.0f, 0.0f);
   tileProgram.Set("fxTilePx", float(kTilePx));
   quad.Draw();
+  ffglex::glstate::BindTexture(unit, marks_.GetTextureID());
+  runsProgram_.Use();
+  runsProgram_.Set("marks", int(unit));
+  DrawIntoFramebuffer(mask_.GetFBOID(), across_, up_, quad);
 }
 
-void OverlayTiles::DrawTiles(ffglex::Shader& overlayProgram, GLuint unit, const std::array<float, 4>& channels) {
+void OverlayTiles::DrawTiles(ffglex::Shader& overlayProgram, GLuint unit,
+                             const std::array<float, 4>& channels) {
   ffglex::glstate::BindTexture(unit, mask_.GetTextureID());
   overlayProgram.Set("fxTileMask", int(unit));
   overlayProgram.Set("fxTileGrid", float(across_), float(up_));
@@ -44,10 +64,16 @@ void OverlayTiles::DrawTiles(ffglex::Shader& overlayProgram, GLuint unit, const 
   overlayProgram.Set("fxTileGrid", 0.0f, 0.0f);
 }
 
-void OverlayTiles::Release() {
+void OverlayTiles::ReleaseTargets() {
+  marks_.Release();
   mask_.Release();
   ffglex::glstate::DeleteVertexArray(vao_);
   width_ = height_ = across_ = up_ = 0;
+}
+
+void OverlayTiles::Release() {
+  runsProgram_.Release();
+  ReleaseTargets();
 }
 
 }  // namespace fx

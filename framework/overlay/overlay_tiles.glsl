@@ -1,6 +1,6 @@
 // The overlay tile under this pixel while an overlay pass is drawn as tiles: x, y and z flag the
 // effect's three overlay groups that may have ink in the tile (its fxOverlayParts at the tile),
-// w the screen-anchored logo. Every flag is set when the pass is not drawn as tiles, so an
+// w the screen-anchored logo (each 1 where the tile mask's channel reads above 0.5). Every flag is set when the pass is not drawn as tiles, so an
 // effect skips a group only where its tile says the group has no ink there. x is the group that
 // moves with the subject; the overlay program built for the tiles of the screen-fixed groups
 // (FX_TILE_FIXED 1, drawn before the one for the tiles of group x, which draws over it) has x
@@ -20,7 +20,7 @@ vec4 fxTileParts() {
 #if FX_PASS == 2
   if (fxTileGrid.x > 0.5) {
     ivec2 tile = clamp(ivec2(floor(fxTargetPos() / fxTileScale)), ivec2(0), ivec2(fxTileGrid) - 1);
-    parts = texelFetch(fxTileMask, tile, 0);
+    parts = step(vec4(0.5), texelFetch(fxTileMask, tile, 0));
   }
 #if FX_TILE_FIXED == 1
   parts.x = 0.0;
