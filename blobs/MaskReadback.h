@@ -1,6 +1,7 @@
 // MaskReadback: asynchronous read-back of one channel of a float field, averaged over the blob
-// finder's 4 x 4-texel cells on the GPU (a transform-feedback pass into a buffer), with a fence,
-// so that the CPU never waits for the GPU and only the cell means cross the bus.
+// finder's 4 x 4-texel cells on the GPU (a pass into a small float target, then a
+// transform-feedback pass that captures one mean per vertex into a buffer), with a fence, so that
+// the CPU never waits for the GPU and only the cell means cross the bus.
 //   --- Collect(cellMeans) each frame: polls the fence with a zero timeout; once the GPU is done,
 //       copies the cell means of the read-back in flight and reports its field size and channel
 //   --- Start(texture, width, height, channel) when nothing is in flight
@@ -16,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "RenderTarget.h"
 #include "Shader.h"
 
 namespace blobs {
@@ -47,16 +49,19 @@ class MaskReadback {
 
   // Forgets the read-back in flight (its fence is deleted); the pass objects stay.
   void Drop();
-  // Deletes the fence, the buffer and the pass objects; the next Start recreates them.
+  // Deletes the fence, the buffer, the means' target and the pass objects; the next Start
+  // recreates them.
   void Release();
 
   bool InFlight() const { return fence_ != nullptr; }
   int64_t AllocatedBytes() const { return allocatedBytes_; }
 
  private:
-  bool Prepare(int64_t bytes);
+  bool Prepare(int32_t gridWidth, int32_t gridHeight);
 
-  ffglex::Shader program_;
+  ffglex::Shader meansProgram_;  // the cell means into means_
+  ffglex::Shader program_;       // their capture into the buffer
+  ffglex::RenderTarget means_;
   GLuint feedback_ = 0;  // transform-feedback object holding the buffer's binding
   GLuint vao_ = 0;       // empty vertex array; its element buffer binding maps the buffer
   GLuint buffer_ = 0;
