@@ -2,6 +2,7 @@
 #include "OverlayTiles.h"
 
 #include <string>
+#include <vector>
 
 #include "HostGLState.h"
 #include "PassDraw.h"
@@ -24,9 +25,23 @@ bool OverlayTiles::Prepare(int width, int height) {
   ReleaseTargets();
   const int across = (width + kTilePx - 1) / kTilePx, up = (height + kTilePx - 1) / kTilePx;
   if (!vao_) glGenVertexArrays(1, &vao_);
-  if (!vao_ || !marks_.Initialise(across, up, GL_RGBA8) || !mask_.Initialise(across, up, GL_RGBA16)) {
+  if (!indices_) glGenBuffers(1, &indices_);
+  if (!vao_ || !indices_ || !marks_.Initialise(across, up, GL_RGBA8) ||
+      !mask_.Initialise(across, up, GL_RGBA16)) {
     ReleaseTargets();
     return false;
+  }
+  // Two triangles over each run's four corners: vertices shared by both are worked out once.
+  const int quads = up * ((across + kTileRun - 1) / kTileRun);
+  std::vector<GLuint> indices;
+  indices.reserve(size_t(quads) * 6);
+  for (GLuint q = 0; q < GLuint(quads); ++q)
+    indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
+  {
+    ffglex::ScopedVAOBinding vao(vao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(),
+                 GL_STATIC_DRAW);
   }
   width_ = width;
   height_ = height;
@@ -58,7 +73,7 @@ void OverlayTiles::DrawTiles(ffglex::Shader& overlayProgram, GLuint unit,
   ffglex::glstate::EnsureRasterState();
   {
     ffglex::ScopedVAOBinding vao(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 6 * up_ * ((across_ + kTileRun - 1) / kTileRun));
+    glDrawElements(GL_TRIANGLES, 6 * up_ * ((across_ + kTileRun - 1) / kTileRun), GL_UNSIGNED_INT, nullptr);
   }
   // The same program draws the whole quad when the tiles are not used.
   overlayProgram.Set("fxTileGrid", 0.0f, 0.0f);
@@ -68,6 +83,7 @@ void OverlayTiles::ReleaseTargets() {
   marks_.Release();
   mask_.Release();
   ffglex::glstate::DeleteVertexArray(vao_);
+  ffglex::glstate::DeleteBuffer(indices_);
   width_ = height_ = across_ = up_ = 0;
 }
 

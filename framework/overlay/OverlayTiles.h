@@ -47,6 +47,7 @@ class OverlayTiles {
   ffglex::RenderTarget marks_;  // the tile program's marks, 8 bits a group
   ffglex::RenderTarget mask_;   // the marks and the runs' stretches, 16 bits a group
   GLuint vao_ = 0;              // no attributes: the tiles come from the vertex index
+  GLuint indices_ = 0;          // its element buffer: each run's four corners as two triangles
   int width_ = 0, height_ = 0;
   int across_ = 0, up_ = 0;
 };

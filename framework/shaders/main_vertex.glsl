@@ -1,11 +1,12 @@
 #version 410 core
 // Main vertex program: the full-screen quad's own vertices, or, while fxTileGrid is set, one quad
-// per run of fxTileRun tiles in a row, spanning from the run's first to its last tile that the
-// tile mask marks in a channel that fxTileChannels selects (a run without marks falls outside
-// the clip volume). The tile mask's texel at a run's first tile holds, per channel, the run's
-// first and last marked tile in its low 8 bits (the tile runs pass), so a vertex reads one texel.
-// An overlay pass drawn this way is rasterised only near its overlays, with few vertices: on a
-// software rasteriser each vertex costs about as much as a few hundred pixels.
+// (vertices 4 x quad + corner) per run of fxTileRun tiles in a row, spanning from the run's first
+// to its last tile that the tile mask marks in a channel that fxTileChannels selects (a run
+// without marks falls outside the clip volume). The tile mask's texel at a run's first tile
+// holds, per channel, the run's first and last marked tile in its low 8 bits (the tile runs
+// pass), so a vertex reads one texel. An overlay pass drawn this way is rasterised only near its
+// overlays, with few vertices: on a software rasteriser each vertex costs about as much as a few
+// hundred pixels.
 layout(location = 0) in vec4 vPosition;
 layout(location = 1) in vec2 vUV;
 uniform vec2 maxUV;
@@ -16,8 +17,7 @@ uniform vec4 fxTileChannels;  // the mask channels that mark a tile (1 each)
 uniform sampler2D fxTileMask;
 out vec2 i_uv;
 
-const vec2 kCorners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
-                                 vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
+const vec2 kCorners[4] = vec2[4](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
 
 void main() {
   if (fxTileGrid.x < 0.5) {
@@ -28,7 +28,7 @@ void main() {
   int across = int(fxTileGrid.x);
   int run = max(int(fxTileRun), 1);
   int runsPerRow = (across + run - 1) / run;
-  int quad = gl_VertexID / 6;
+  int quad = gl_VertexID / 4;
   int row = quad / runsPerRow;
   int x0 = (quad - row * runsPerRow) * run;
   // Per channel first x 16 + last below the mark's bit, or 240 when the channel marks none of
@@ -45,7 +45,7 @@ void main() {
     i_uv = vec2(0.0);
     return;
   }
-  vec2 c = kCorners[gl_VertexID - quad * 6];
+  vec2 c = kCorners[gl_VertexID - quad * 4];
   vec2 p = min(vec2(mix(float(x0 + first), float(x0 + last + 1), c.x), float(row) + c.y) * fxTileScale, vec2(1.0));
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
   i_uv = p * maxUV;
