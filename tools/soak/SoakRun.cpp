@@ -129,7 +129,10 @@ class Soak {
  private:
   // Flat: at no later checkpoint a kind of GL object has more than at the first one, nor memory
   // more than the limits above it. Every checkpoint sees the same settings, size and instance age,
-  // so the first one is the ceiling that every cache has reached by then.
+  // so the first one is the ceiling that every cache has reached by then. Resident memory is
+  // judged from the second checkpoint when there are three or more: the driver's code memory
+  // grows over the first few GL re-initialisations (each builds every program and its machine
+  // code again) before it settles at its own ceiling.
   bool Verdict(const std::vector<Figures>& at) const {
     const Figures& first = at.front();
     if (first.counts[GLObjectKind::kProgram] == 0) {
@@ -137,11 +140,11 @@ class Soak {
       return false;
     }
     std::string growth;
+    const std::size_t rssBase = at.size() >= 3 ? 1 : 0;
     double heapGrowth = 0.0, rssGrowth = 0.0;
-    for (std::size_t c = 1; c < at.size(); ++c) {
-      heapGrowth = std::max(heapGrowth, at[c].heapMb - first.heapMb);
-      rssGrowth = std::max(rssGrowth, at[c].rssMb - first.rssMb);
-    }
+    for (std::size_t c = 1; c < at.size(); ++c) heapGrowth = std::max(heapGrowth, at[c].heapMb - first.heapMb);
+    for (std::size_t c = rssBase + 1; c < at.size(); ++c)
+      rssGrowth = std::max(rssGrowth, at[c].rssMb - at[rssBase].rssMb);
     for (std::size_t k = 0; k < kGLObjectKinds; ++k) {
       std::size_t most = first.counts.live[k];
       long mostScanned = first.scanned[k];
@@ -163,7 +166,8 @@ class Soak {
     const bool flat = growth.empty() && heapGrowth <= s_.heapLimitMb && (!judgeRss || rssGrowth <= s_.rssLimitMb);
     char rss[96];
     if (judgeRss)
-      std::snprintf(rss, sizeof rss, "RSS at most %+.1f MB (limit %.0f MB)", rssGrowth, s_.rssLimitMb);
+      std::snprintf(rss, sizeof rss, "RSS at most %+.1f MB over frame %d (limit %.0f MB)", rssGrowth,
+                    int(rssBase + 1) * s_.checkpoint, s_.rssLimitMb);
     else
       std::snprintf(rss, sizeof rss, "RSS at most %+.1f MB (not judged in a sanitizer build)", rssGrowth);
     std::printf(
