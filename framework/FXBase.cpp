@@ -322,16 +322,19 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target, unsigned o
   // The overlay program whose samplers the tiles' mask and the layer must leave their units to
   // (every other tile program reads a subset of its textures).
   ffglex::Shader* overlay = programs[1 % programs.size()];
+  // The tile mask (and the layer) come first, so the background and the tiles are drawn into the
+  // main target one after the other: llvmpipe starts its work on a target anew after every switch
+  // to another, at a cost on the host's thread that grows with the target's size.
   if (tiles && layer) {
-    draws = {{variants_.Select(plain)[0], Draw::kQuad},
-             {tileProgram, Draw::kTileMask},
+    draws = {{tileProgram, Draw::kTileMask},
              {layerProgram, Draw::kLayer},
+             {variants_.Select(plain)[0], Draw::kQuad},
              {fixedProgram, Draw::kFixedTiles},
              {layered, Draw::kMovingTiles}};
     if (confinedProgram) draws.push_back({confinedProgram, Draw::kLogoTiles});
     overlay = confinedProgram ? confinedProgram : layered;
   } else if (tiles) {
-    draws = {{programs[0], Draw::kQuad}, {tileProgram, Draw::kTileMask}, {programs[1], Draw::kTiles}};
+    draws = {{tileProgram, Draw::kTileMask}, {programs[0], Draw::kQuad}, {programs[1], Draw::kTiles}};
   } else {
     for (ffglex::Shader* program : programs) draws.push_back({program, Draw::kQuad});
   }
