@@ -8,14 +8,14 @@
 namespace fx {
 
 template <int N>
-bool MultiOutputTarget<N>::Initialise(GLsizei width, GLsizei height, GLenum internalFormat) {
+bool MultiOutputTarget<N>::Initialise(GLsizei width, GLsizei height, GLenum internalFormat, GLenum filter) {
   if (fbo_ != 0 || width <= 0 || height <= 0) return false;
   glGenTextures(N, textures_);
   for (GLuint texture : textures_) {
     ffglex::ScopedSamplerActivation bind(0, texture);
     ffglex::glstate::ScopedUnpackDefaults unpack(4);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
-    ffglex::SetSingleLevelParameters(GL_LINEAR);
+    ffglex::SetSingleLevelParameters(filter);
   }
   fbo_ = ffglex::MakeColourFramebuffer(textures_, N);
   if (!fbo_) {
@@ -36,5 +36,6 @@ void MultiOutputTarget<N>::Release() {
 
 template class MultiOutputTarget<2>;
 template class MultiOutputTarget<3>;
+template class MultiOutputTarget<4>;
 
 }  // namespace fx

@@ -1,5 +1,5 @@
 // A render target with N colour textures of one size and format on one framebuffer (outputs 0 to
-// N - 1), so one pass writes all of them; same filtering and wrapping as the kit's render target.
+// N - 1), so one pass writes all of them; the same wrapping as the kit's render target.
 #pragma once
 
 #include <GL/glew.h>
@@ -13,9 +13,9 @@ class MultiOutputTarget {
   MultiOutputTarget(const MultiOutputTarget&) = delete;
   MultiOutputTarget& operator=(const MultiOutputTarget&) = delete;
 
-  // Creates the textures (float data) and the framebuffer drawing into all of them. Fails when
-  // already initialised or when the framebuffer is incomplete (then released).
-  bool Initialise(GLsizei width, GLsizei height, GLenum internalFormat);
+  // Creates the textures (float data, sampled with `filter`) and the framebuffer drawing into all
+  // of them. Fails when already initialised or when the framebuffer is incomplete (then released).
+  bool Initialise(GLsizei width, GLsizei height, GLenum internalFormat, GLenum filter = GL_LINEAR);
   void Release();
 
   bool IsReady() const { return fbo_ != 0; }
@@ -30,7 +30,8 @@ class MultiOutputTarget {
   GLsizei width_ = 0, height_ = 0;
 };
 
-// The physics pass's pair members (spring state and physField), and the studio shading field.
+// The physics pass's pair members (spring state and physField), the studio shading field, and
+// the debris layers.
 using TwoOutputTarget = MultiOutputTarget<2>;
 using ThreeOutputTarget = MultiOutputTarget<3>;
 

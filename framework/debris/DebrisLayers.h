@@ -8,6 +8,8 @@
 
 #include <GL/glew.h>
 
+#include "MultiOutputTarget.h"
+
 namespace fx {
 
 class DebrisLayers {
@@ -18,17 +20,15 @@ class DebrisLayers {
   bool Ensure(int width, int height);
   void Release();
 
-  GLuint Framebuffer() const { return fbo_; }
-  GLuint Texture(int k) const { return textures_[k]; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  GLuint Framebuffer() const { return target_.GetFBOID(); }
+  GLuint Texture(int k) const { return target_.GetTextureID(k); }
+  int Width() const { return target_.GetWidth(); }
+  int Height() const { return target_.GetHeight(); }
 
   std::vector<GLuint> TextureNames() const;
 
  private:
-  GLuint textures_[kLayers] = {};
-  GLuint fbo_ = 0;
-  int width_ = 0, height_ = 0;
+  MultiOutputTarget<kLayers> target_;
 };
 
 }  // namespace fx
