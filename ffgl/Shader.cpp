@@ -3,7 +3,6 @@
 
 #include <GL/glew.h>
 
-#include <cstdio>
 
 #include "HostGLState.h"
 #include "Platform.h"
@@ -11,10 +10,7 @@
 namespace ffglex {
 
 void LogShaderError(const std::string& prefix, const std::string& log) {
-  const std::string line = prefix + log;
-  platform::DebuggerOutput(line);
-  std::fprintf(stdout, "%s\n", line.c_str());
-  std::fflush(stdout);
+  platform::DiagnosticLine(prefix + log);
 }
 
 namespace {

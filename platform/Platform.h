@@ -19,6 +19,13 @@ int64_t RealTimeNanos();
 // Writes one line to the debugger output stream (a newline is added).
 void DebuggerOutput(const std::string& line);
 
+// A diagnostic line for whoever watches: the debugger output and standard output (flushed).
+inline void DiagnosticLine(const std::string& line) {
+  DebuggerOutput(line);
+  std::fprintf(stdout, "%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 // Value of an environment variable; false when it is not set.
 bool GetEnv(const char* name, std::string& value);
 

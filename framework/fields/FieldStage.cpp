@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "HostGLState.h"
@@ -48,11 +47,9 @@ bool FieldStage::CompileSmoothing() {
 
 void FieldStage::InitPersonModel() {
   if (person_.Init()) return;
-  const std::string line =
+  platform::DiagnosticLine(
       "Qor PinpointBox: the person model could not be set up on this GL context; \"Person Model\" reads the "
-      "input's alpha as \"Alpha (QorAlpha)\" does";
-  platform::DebuggerOutput(line);
-  std::fprintf(stdout, "%s\n", line.c_str());
+      "input's alpha as \"Alpha (QorAlpha)\" does");
 }
 
 bool FieldStage::Matches(TargetSize size) const {
