@@ -7,13 +7,14 @@ uniform sampler2D inputTexture;
 uniform sampler2D prevTex;
 uniform float amin;
 uniform float warm;
-#include "sampling.glsl"
 
 void main() {
   vec4 c = texture(inputTexture, uv);
-  vec4 p = fxSample(prevTex, uv);
+  // The previous frame's target has this one's size: the texel under this pixel is read whole.
+  vec4 p = texelFetch(prevTex, ivec2(gl_FragCoord.xy), 0);
   float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
   float alpha = warm > 0.5 ? mix(p.a, c.a, k) : c.a;
-  vec3 colour = c.a > 0.02 ? c.rgb / c.a : (p.a > 1e-3 ? p.rgb / p.a : vec3(0.0));
-  fragColor = vec4(colour * alpha, alpha);
+  // One division for the three cases: every side of a choice is paid per pixel.
+  vec4 straight = c.a > 0.02 ? c : (p.a > 1e-3 ? p : vec4(0.0, 0.0, 0.0, 1.0));
+  fragColor = vec4(straight.rgb / straight.a * alpha, alpha);
 }
