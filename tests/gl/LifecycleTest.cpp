@@ -344,6 +344,10 @@ TEST_F(Lifecycle, ReleasingTheLastInstanceNeverWaitsForALogoDecode) {
     for (int i = 0; i < 20 && IdleClassThreads() == 0; ++i)
       EXPECT_EQ(Frame(inst, &input, output), FF_SUCCESS);
     const bool started = WaitForIdleClassThreads(1, std::chrono::seconds(10));
+    // The frames' rendering is finished first, as a host's swap would: on a busy machine a release
+    // that deletes objects still being drawn waits for the driver's own threads, which says nothing
+    // about the decode.
+    glFinish();
 
     const ThreadTimes before = ThisThreadTimes();
     const auto start = std::chrono::steady_clock::now();
