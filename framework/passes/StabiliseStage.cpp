@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "HostGLState.h"
 #include "PassDraw.h"
 #include "ScopedBindings.h"
 
@@ -55,6 +56,8 @@ GLuint StabiliseStage::Run(const ffglex::ScreenQuad& quad, GLuint input, int wid
   }
 
   {
+    // The previous frame is read with its own filtering: a host sampler object must not change how.
+    ffglex::glstate::ResetSampler(1);
     ScopedSamplerActivation in(0, input);
     ScopedSamplerActivation prev(1, stab_.Current().GetTextureID());
     stabProgram_.Use();

@@ -10,8 +10,10 @@ uniform float warm;
 
 void main() {
   vec4 c = texture(inputTexture, uv);
-  // The previous frame's target has this one's size: the texel under this pixel is read whole.
-  vec4 p = texelFetch(prevTex, ivec2(gl_FragCoord.xy), 0);
+  // The previous frame's target has this one's size and the pixel lies on its texel's centre: a
+  // filtered read returns that texel, and on a software rasteriser it costs less than texelFetch
+  // of 8-bit texels. Its unit's sampler binding is reset for the frame.
+  vec4 p = texture(prevTex, uv);
   float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
   float alpha = warm > 0.5 ? mix(p.a, c.a, k) : c.a;
   // One division for the three cases: every side of a choice is paid per pixel.
