@@ -118,8 +118,9 @@ std::string AssembleStateProgram(const std::string& body) {
 
 std::string AssembleShadingProgram(bool studio) {
   const std::string joined = SharedLibraryText() + fxsrc::shading_field;
-  return PassBlock("FX_SHADING") + "#define FX_SHADING_STUDIO " + (studio ? "1\n" : "0\n") + fxsrc::safety +
-         ApplyMathSafety(joined);
+  // Drawn at the field's size: the library reads the fields at whole texels.
+  return PassBlock("FX_SHADING") + "#define FX_FIELD_TEXEL_CENTRES 1\n#define FX_SHADING_STUDIO " +
+         (studio ? "1\n" : "0\n") + fxsrc::safety + ApplyMathSafety(joined);
 }
 
 }  // namespace fx

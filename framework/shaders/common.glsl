@@ -195,6 +195,21 @@ vec3 srcRGB(vec2 p) {
 
 vec4 field(vec2 p) { return fxSample(maskField, clamp(p, 0.0, 1.0)); }
 
+// The mask field and the body velocity d whole field texels from uv, and the mask field midway
+// between two such offsets. A pass drawn at the field's size defines FX_FIELD_TEXEL_CENTRES: its
+// uv is then a texel centre, where a filtered read is one texel (midway, the mean of two), clamped
+// to the edge as the accessors clamp to the picture, so it fetches those texels alone. Elsewhere
+// these are the filtered accessors.
+#ifdef FX_FIELD_TEXEL_CENTRES
+vec4 fieldStep(vec2 uv, ivec2 d) { return fxTexel(maskField, ivec2(uv / fieldTexel) + d, 0); }
+vec4 fieldMidStep(vec2 uv, ivec2 d0, ivec2 d1) { return 0.5 * (fieldStep(uv, d0) + fieldStep(uv, d1)); }
+vec2 bodyVelStep(vec2 uv) { return fxTexel(physField, ivec2(uv / fieldTexel), 0).rg; }
+#else
+vec4 fieldStep(vec2 uv, ivec2 d) { return field(uv + vec2(d) * fieldTexel); }
+vec4 fieldMidStep(vec2 uv, ivec2 d0, ivec2 d1) { return field(uv + vec2(d0 + d1) * 0.5 * fieldTexel); }
+vec2 bodyVelStep(vec2 uv) { return bodyVel(uv); }
+#endif
+
 // Full-resolution person mask following Scope, Mask_Source and Luma_Key. The learned background
 // ("Background", 2) exists at field resolution only: its coverage is read from the mask field.
 float maskAt(vec2 p) {
@@ -219,14 +234,13 @@ struct StudioGeometry {
 };
 
 StudioGeometry studioGeometry(vec2 uv) {
-  vec2 e = fieldTexel * 2.0;
-  vec4 fx1 = field(uv + vec2(e.x, 0.0));
-  vec4 fx0 = field(uv - vec2(e.x, 0.0));
-  vec4 fy1 = field(uv + vec2(0.0, e.y));
-  vec4 fy0 = field(uv - vec2(0.0, e.y));
+  vec4 fx1 = fieldStep(uv, ivec2(2, 0));
+  vec4 fx0 = fieldStep(uv, ivec2(-2, 0));
+  vec4 fy1 = fieldStep(uv, ivec2(0, 2));
+  vec4 fy0 = fieldStep(uv, ivec2(0, -2));
   const vec2 body = vec2(0.65, 0.35);  // weights of the b and g channels
   StudioGeometry s;
-  s.F = field(uv);
+  s.F = fieldStep(uv, ivec2(0));
   s.gB = vec2(dot(fx1.bg, body) - dot(fx0.bg, body), dot(fy1.bg, body) - dot(fy0.bg, body));
   s.gL = vec2(fx1.a - fx0.a, fy1.a - fy0.a) * step(0.2, s.F.r);
   s.gM = vec2(fx1.r - fx0.r, fy1.r - fy0.r);
@@ -276,8 +290,8 @@ vec4 vol3DPM(vec4 pm, vec2 uv, float amt) {
 // Central-difference gradient of field channel ch in uv units (pointing into the subject).
 vec2 fieldGrad(vec2 p, int ch) {
   vec2 e = fieldTexel * 1.5;
-  float dx = field(p + vec2(e.x, 0.0))[ch] - field(p - vec2(e.x, 0.0))[ch];
-  float dy = field(p + vec2(0.0, e.y))[ch] - field(p - vec2(0.0, e.y))[ch];
+  float dx = fieldMidStep(p, ivec2(1, 0), ivec2(2, 0))[ch] - fieldMidStep(p, ivec2(-1, 0), ivec2(-2, 0))[ch];
+  float dy = fieldMidStep(p, ivec2(0, 1), ivec2(0, 2))[ch] - fieldMidStep(p, ivec2(0, -1), ivec2(0, -2))[ch];
   return vec2(dx, dy) / (2.0 * e);
 }
 

@@ -18,13 +18,12 @@ vec4 rimTubeShape(vec2 uv, float width, float gloss, float inset, float lumpy) {
   float cb = 0.5 + inset * 0.2;
   vec2 pp = toP(uv);
   float nz = (fbm2(pp * 7.0 + vec2(0.0, time * 0.1)) - 0.5) * lumpy * 1.2;
-  float w = 1.0 - abs(field(uv).b - cb) / hw + nz;
+  float w = 1.0 - abs(fieldStep(uv, ivec2(0)).b - cb) / hw + nz;
   if (w <= 0.0) return vec4(0.0);
 
-  // Cross-section normal from the slope of the distance to the level line.
-  vec2 e = fieldTexel * 1.5;
-  float wx = abs(field(uv + vec2(e.x, 0.0)).b - cb) - abs(field(uv - vec2(e.x, 0.0)).b - cb);
-  float wy = abs(field(uv + vec2(0.0, e.y)).b - cb) - abs(field(uv - vec2(0.0, e.y)).b - cb);
+  // Cross-section normal from the slope of the distance to the level line, 1.5 texels each way.
+  float wx = abs(fieldMidStep(uv, ivec2(1, 0), ivec2(2, 0)).b - cb) - abs(fieldMidStep(uv, ivec2(-1, 0), ivec2(-2, 0)).b - cb);
+  float wy = abs(fieldMidStep(uv, ivec2(0, 1), ivec2(0, 2)).b - cb) - abs(fieldMidStep(uv, ivec2(0, -1), ivec2(0, -2)).b - cb);
   float profile = sqrt(clamp(w, 0.0, 1.0));
   vec3 N = normalize(vec3(vec2(wx, wy) / hw * 5.0 / max(profile, 0.2) + nz * 0.6, 1.0));
   vec3 Ld = normalize(vec3(-0.4, 0.6, 0.7));
@@ -62,7 +61,7 @@ StudioTerms studioTerms(vec2 uv, float relief, float edge, float shadow) {
   vec3 N = normalize(vec3(-(s.gB * 7.5 + s.gL * 2.2) * relief, 1.0));
 
   // The warm key light swings with the body's motion, so highlights slide as on a turning object.
-  vec2 bv = bodyVel(uv) * 1.6;
+  vec2 bv = bodyVelStep(uv) * 1.6;
   const vec3 V = vec3(0.0, 0.0, 1.0);
   vec3 Lk = normalize(vec3(-0.45 - bv.x * 0.5, 0.62 - bv.y * 0.5, 0.62));
   vec3 Lr = normalize(vec3(0.75, 0.25, -0.35));

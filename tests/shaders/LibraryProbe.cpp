@@ -56,9 +56,9 @@ FloatTexture::FloatTexture(int width, int height, const Vec4& fill, GLenum filte
 
 FloatTexture::~FloatTexture() { glDeleteTextures(1, &name); }
 
-LibraryProbe::LibraryProbe(const std::string& body) {
+LibraryProbe::LibraryProbe(const std::string& body, const std::string& defines) {
   testhost::EnsureGLContext();
-  const std::string fragment = FragmentText(fx::AssembleMainProgram(body, fx::ShaderSwitches{}));
+  const std::string fragment = FragmentText(defines + fx::AssembleMainProgram(body, fx::ShaderSwitches{}));
   if (!shader.Compile(VertexText(), fragment) || !quad_.Initialise()) return;
   shader.Use();
   shader.Set("maxUV", 1.0f, 1.0f);

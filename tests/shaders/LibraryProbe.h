@@ -40,8 +40,8 @@ class FloatTexture {
 class LibraryProbe {
  public:
   // Compiles and binds the program (check Ready()); maxUV starts at (1, 1), every other
-  // uniform at zero.
-  explicit LibraryProbe(const std::string& body);
+  // uniform at zero. `defines` (preprocessor lines) go in front of the assembled program.
+  explicit LibraryProbe(const std::string& body, const std::string& defines = "");
   ~LibraryProbe();
   LibraryProbe(const LibraryProbe&) = delete;
   LibraryProbe& operator=(const LibraryProbe&) = delete;

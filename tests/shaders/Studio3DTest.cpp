@@ -272,6 +272,56 @@ TEST_F(Studio3D, DropShadowFallsBelowAndRightOfTheSubject) {
   }
 }
 
+// The shading pass is drawn at the field's size and reads the fields at whole texels
+// (FX_FIELD_TEXEL_CENTRES). On every texel centre of an uneven field, borders included, with the
+// body moving, the studio and volume terms and the gradient are those of the filtered reads.
+TEST_F(Studio3D, WholeTexelReadsOnTexelCentresMatchTheFilteredReads) {
+  const std::string body =
+      "uniform int op;\nvoid main() {\n"
+      "  vec2 uv = gl_FragCoord.xy * fieldTexel;\n"
+      "  StudioTerms t = studioTerms(uv, 0.9, 0.6, 0.7);\n"
+      "  fragColor = op == 0 ? t.light : op == 1 ? t.tube : op == 2 ? t.extra\n"
+      "            : vec4(vol3DTerms(uv), fieldGrad(uv, 2) * 0.01);\n}\n";
+  LibraryProbe filtered(body), whole(body, "#define FX_FIELD_TEXEL_CENTRES 1\n");
+  ASSERT_TRUE(filtered.Ready());
+  ASSERT_TRUE(whole.Ready());
+  // Wide blur b waves across the tube's level (0.57); the other channels and the body's
+  // velocity vary on their own scales.
+  std::vector<float> fieldTexels, physTexels;
+  for (int y = 0; y < kFieldH; ++y) {
+    for (int x = 0; x < kFieldW; ++x) {
+      const float b = 0.55f + 0.4f * std::sin(0.45f * x + 0.7f * y);
+      fieldTexels.insert(fieldTexels.end(), {0.5f + 0.5f * std::sin(0.3f * x - 0.5f * y),
+                                             0.5f + 0.4f * std::cos(0.6f * x), b, 0.5f + 0.3f * std::sin(1.3f * y)});
+      physTexels.insert(physTexels.end(), {0.3f * std::sin(0.2f * x), 0.2f * std::cos(0.4f * y), 0, 0});
+    }
+  }
+  FloatTexture field(kFieldW, kFieldH, fieldTexels), phys(kFieldW, kFieldH, physTexels);
+  std::vector<Vec4> got[2][4];
+  for (int k = 0; k < 2; ++k) {
+    LibraryProbe& p = k == 0 ? filtered : whole;
+    BindFramework(p, field.name, zero.name);
+    p.Bind("physField", 5, phys.name);
+    p.shader.Set("resolution", float(kFieldW), float(kFieldH));
+    p.shader.Set("time", 2.3f);
+    for (int op = 0; op < 4; ++op) {
+      p.shader.Set("op", op);
+      got[k][op] = p.Draw(kFieldW, kFieldH);
+    }
+  }
+  int onTube = 0;
+  const char* const what[] = {"light", "tube", "extra", "volume terms and gradient"};
+  for (int op = 0; op < 4; ++op) {
+    for (size_t i = 0; i < got[0][op].size(); ++i) {
+      const std::string where = std::string(what[op]) + " at texel " + std::to_string(i % kFieldW) + ", " +
+                                std::to_string(i / kFieldW);
+      ExpectNear(got[1][op][i], got[0][op][i], kTolerance, where);
+      if (op == 1 && got[0][op][i][3] > 0.5f) ++onTube;
+    }
+  }
+  EXPECT_GT(onTube, 20) << "the field puts the tube on a good share of the texels";
+}
+
 TEST_F(Studio3D, RealEffectMainProgramCompilesAndLinks) {
   Kest_PinpointBox effect;
   ffglex::Shader shader;
