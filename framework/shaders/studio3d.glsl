@@ -1,14 +1,14 @@
 // Shared library, after the P-space physics: studio 3D treatment of a finished premultiplied
 // output. The wide blur of the mask field is a rounded body lit by a key, a rim and a fill light,
-// with a glossy tube along the outline and a drop shadow. What depends only on the fields (the
-// lights, the tube's shape, the shadow) is worked out by studioTerms; studioApply lights a colour
-// with them. The framework works the terms out once per field texel into three shading fields
-// (studioEncode), which the main program reads (studioFieldAt) instead of working them out at
-// every pixel.
+// with a glossy tube along the outline and a drop shadow. What depends only on the fields and the
+// input (the lights, the tube, the shadow, the input's colour just inside the outline) is worked
+// out by studioTerms; studioApply lights a colour with them. The framework works the terms out
+// once per field texel into three shading fields (studioEncode), which the main program reads
+// (studioFieldAt) instead of working them out at every pixel.
 
 uniform sampler2D studioField0;  // light (key x occlusion, fill x occlusion, occlusion, highlight)
-uniform sampler2D studioField1;  // tube shape (diffuse, specular, fresnel, coverage)
-uniform sampler2D studioField2;  // inward offset xy, drop shadow, rim light
+uniform sampler2D studioField1;  // tube (tint factor, white part, coverage), drop shadow
+uniform sampler2D studioField2;  // the input's colour just inside the outline (rgb), rim light
 
 // The shape of a glossy tube lying along the level line of the wide blur at 0.5 + inset x 0.2,
 // lumpy with animated noise: (diffuse, specular, fresnel, coverage), all 0 off the tube.
@@ -41,6 +41,14 @@ vec4 rimTubeColour(vec4 shape, vec3 c0, vec3 c1, vec3 hi, float gloss) {
   return vec4(col * shape.w, shape.w);
 }
 
+// The studio's outline tube is rimTubeColour with c0 = 0.3 t, c1 = 1.15 t + 0.05, white
+// highlights and gloss 0.9 for a tint t: its colour is t x A + B, with (A, B) from the shape.
+vec2 studioTubeTerms(vec4 shape) {
+  float df = shape.x;
+  return vec2((0.3 + 0.85 * df) * (0.45 + 0.7 * df) + 0.4025 * shape.z,
+              0.05 * df * (0.45 + 0.7 * df) + 1.3 * shape.y + 0.0175 * shape.z);
+}
+
 vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, float inset,
               float lumpy) {
   return rimTubeColour(rimTubeShape(uv, width, gloss, inset, lumpy), c0, c1, hi, gloss);
@@ -52,8 +60,10 @@ vec3 studioAmounts(float studio) { return vec3(0.9, 0.6, 0.7) * studio; }
 // The terms of the studio treatment at uv that do not depend on the colour lit.
 struct StudioTerms {
   vec4 light;  // key x occlusion, fill x occlusion, occlusion, white highlight
-  vec4 tube;   // rimTubeShape of the outline tube
-  vec4 extra;  // offset to the input just inside the outline (xy), drop shadow, rim light
+  vec4 tube;   // the outline tube in a tint t, (t x A + B, 1) x coverage: (A x coverage, B x
+               // coverage, coverage), and the drop shadow
+  vec4 extra;  // the input's straight colour just inside the outline (grey where it is
+               // transparent), rim light
 };
 
 StudioTerms studioTerms(vec2 uv, float relief, float edge, float shadow) {
@@ -80,6 +90,8 @@ StudioTerms studioTerms(vec2 uv, float relief, float edge, float shadow) {
   // transparent.
   vec2 g = fieldGrad(uv, 2);
   vec2 inw = length(g) > 1e-3 ? normalize(g) * 0.015 : vec2(0.0);
+  vec4 s4 = srcPM(uv + inw);
+  vec3 inside = s4.a > 1e-3 ? s4.rgb / s4.a : vec3(0.6);
 
   // Soft offset shadow plus tight contact shadow, sampled up and to the left of the pixel.
   float sh = smoothstep(0.05, 0.55, field(uv - vec2(0.02, -0.032)).b) * 0.55 +
@@ -87,13 +99,14 @@ StudioTerms studioTerms(vec2 uv, float relief, float edge, float shadow) {
 
   StudioTerms t;
   t.light = vec4(dk * ao, df * ao, ao, coat * 0.95 + broad * 0.18);
-  t.tube = rimTubeShape(uv, edge, 0.9, 0.35, 0.55);
-  t.extra = vec4(inw, clamp(sh * shadow, 0.0, 0.9), fres * wrapR * 0.9);
+  vec4 shape = rimTubeShape(uv, edge, 0.9, 0.35, 0.55);
+  t.tube = vec4(studioTubeTerms(shape) * shape.w, shape.w, clamp(sh * shadow, 0.0, 0.9));
+  t.extra = vec4(inside, fres * wrapR * 0.9);
   return t;
 }
 
-// The studio treatment of fx at uv with the terms t worked out for the same relief.
-vec4 studioApply(vec4 fx, vec2 uv, float relief, StudioTerms t) {
+// The studio treatment of fx with the terms t worked out at its place for the same relief.
+vec4 studioApply(vec4 fx, float relief, StudioTerms t) {
   vec3 c = fx.a > 1e-4 ? fx.rgb / fx.a : vec3(0.0);
   float cm = max(c.r, max(c.g, c.b));
   vec3 hueC = cm > 1e-3 ? c / cm : vec3(1.0);
@@ -104,35 +117,33 @@ vec4 studioApply(vec4 fx, vec2 uv, float relief, StudioTerms t) {
   lit = mix(vec3(luma(lit)), lit, 1.18);
   vec4 r = vec4(mix(c, lit, clamp(relief * 1.1, 0.0, 1.0)) * fx.a, fx.a);
 
-  vec4 s4 = srcPM(uv + t.extra.xy);
-  vec3 inside = s4.a > 1e-3 ? s4.rgb / s4.a : vec3(0.6);
-  vec3 tint = fx.a > 0.25 ? c : inside;
-  vec4 res = over(rimTubeColour(t.tube, tint * 0.3, tint * 1.15 + 0.05, vec3(1.0), 0.9), r);
-  return over(res, vec4(0.0, 0.0, 0.0, t.extra.z * (1.0 - res.a)));
+  vec3 tint = fx.a > 0.25 ? c : t.extra.rgb;
+  vec4 res = over(vec4(tint * t.tube.x + t.tube.y, t.tube.z), r);
+  return over(res, vec4(0.0, 0.0, 0.0, t.tube.w * (1.0 - res.a)));
 }
 
 // Full studio treatment: dome relief, three lights, clear coat, tone mapping, the outline tube
 // in the effect's own colour and a drop shadow below and to the right of the subject.
 vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow) {
-  return studioApply(fx, uv, relief, studioTerms(uv, relief, edge, shadow));
+  return studioApply(fx, relief, studioTerms(uv, relief, edge, shadow));
 }
 
 // The studio terms stored in 8-bit texels (each value within 0..1; filtered 8-bit texels are the
 // cheapest reads a software rasteriser has) and read back from the shading fields at uv.
 const float kStudioHighlightScale = 1.13;  // the highlight's largest value, 0.95 + 0.18
-const float kStudioOffsetScale = 0.03;     // twice the inward offset's length
+// The largest values of the tube's A and B (studioTubeTerms at full diffuse, specular and fresnel).
+const vec2 kStudioTubeScale = vec2(1.725, 1.375);
 
 void studioEncode(StudioTerms t, out vec4 light, out vec4 tube, out vec4 extra) {
   light = vec4(t.light.xyz, t.light.w / kStudioHighlightScale);
-  tube = t.tube;
-  extra = vec4(t.extra.xy / kStudioOffsetScale + 0.5, t.extra.zw);
+  tube = vec4(t.tube.xy / kStudioTubeScale, t.tube.zw);
+  extra = t.extra;
 }
 
 StudioTerms studioFieldAt(vec2 uv) {
   StudioTerms t;
   t.light = texture(studioField0, uv) * vec4(1.0, 1.0, 1.0, kStudioHighlightScale);
-  t.tube = texture(studioField1, uv);
-  vec4 extra = texture(studioField2, uv);
-  t.extra = vec4((extra.xy - 0.5) * kStudioOffsetScale, extra.zw);
+  t.tube = texture(studioField1, uv) * vec4(kStudioTubeScale, 1.0, 1.0);
+  t.extra = texture(studioField2, uv);
   return t;
 }

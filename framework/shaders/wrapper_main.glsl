@@ -61,7 +61,7 @@ void main() {
   fxMainQor();
 #if FX_MAKE_3D && FX_STUDIO_ON
   // The terms that depend only on the fields come from the shading fields of this frame.
-  if (Studio_3D > 0.001) fragColor = studioApply(fragColor, uv0, studioAmounts(Studio_3D).x, studioFieldAt(uv0));
+  if (Studio_3D > 0.001) fragColor = studioApply(fragColor, studioAmounts(Studio_3D).x, studioFieldAt(uv0));
 #endif
 #if FX_MOTION_REVEAL
   if (Motion_Mode > 0.5 && Motion > 0.001) {

@@ -274,7 +274,8 @@ TEST_F(Studio3D, DropShadowFallsBelowAndRightOfTheSubject) {
 
 // The shading pass is drawn at the field's size and reads the fields at whole texels
 // (FX_FIELD_TEXEL_CENTRES). On every texel centre of an uneven field, borders included, with the
-// body moving, the studio and volume terms and the gradient are those of the filtered reads.
+// body moving and an uneven input, the studio and volume terms and the gradient are those of the
+// filtered reads.
 TEST_F(Studio3D, WholeTexelReadsOnTexelCentresMatchTheFilteredReads) {
   const std::string body =
       "uniform int op;\nvoid main() {\n"
@@ -297,10 +298,11 @@ TEST_F(Studio3D, WholeTexelReadsOnTexelCentresMatchTheFilteredReads) {
     }
   }
   FloatTexture field(kFieldW, kFieldH, fieldTexels), phys(kFieldW, kFieldH, physTexels);
+  FloatTexture input(kFieldW, kFieldH, fieldTexels, GL_LINEAR);
   std::vector<Vec4> got[2][4];
   for (int k = 0; k < 2; ++k) {
     LibraryProbe& p = k == 0 ? filtered : whole;
-    BindFramework(p, field.name, zero.name);
+    BindFramework(p, field.name, input.name);
     p.Bind("physField", 5, phys.name);
     p.shader.Set("resolution", float(kFieldW), float(kFieldH));
     p.shader.Set("time", 2.3f);
