@@ -140,10 +140,14 @@ void studioEncode(StudioTerms t, out vec4 light, out vec4 tube, out vec4 extra) 
   extra = t.extra;
 }
 
-StudioTerms studioFieldAt(vec2 uv) {
+StudioTerms studioDecode(vec4 light, vec4 tube, vec4 extra) {
   StudioTerms t;
-  t.light = texture(studioField0, uv) * vec4(1.0, 1.0, 1.0, kStudioHighlightScale);
-  t.tube = texture(studioField1, uv) * vec4(kStudioTubeScale, 1.0, 1.0);
-  t.extra = texture(studioField2, uv);
+  t.light = light * vec4(1.0, 1.0, 1.0, kStudioHighlightScale);
+  t.tube = tube * vec4(kStudioTubeScale, 1.0, 1.0);
+  t.extra = extra;
   return t;
+}
+
+StudioTerms studioFieldAt(vec2 uv) {
+  return studioDecode(texture(studioField0, uv), texture(studioField1, uv), texture(studioField2, uv));
 }

@@ -272,10 +272,43 @@ TEST_F(Studio3D, DropShadowFallsBelowAndRightOfTheSubject) {
   }
 }
 
+// An uneven scene at the field's size: the wide blur b waves across the tube's level (0.57), the
+// other channels and the body's velocity vary on their own scales, and the premultiplied input
+// changes colour and coverage from texel to texel.
+struct UnevenScene {
+  static std::vector<float> Texels(int kind) {
+    std::vector<float> texels;
+    for (int y = 0; y < kFieldH; ++y) {
+      for (int x = 0; x < kFieldW; ++x) {
+        const float a = 0.5f + 0.3f * std::sin(1.3f * y);
+        if (kind == 0)
+          texels.insert(texels.end(), {0.5f + 0.5f * std::sin(0.3f * x - 0.5f * y), 0.5f + 0.4f * std::cos(0.6f * x),
+                                       0.55f + 0.4f * std::sin(0.45f * x + 0.7f * y), a});
+        else if (kind == 1)
+          texels.insert(texels.end(), {0.3f * std::sin(0.2f * x), 0.2f * std::cos(0.4f * y), 0, 0});
+        else
+          texels.insert(texels.end(), {0.5f * a * (1 + std::sin(0.7f * x)), 0.5f * a * (1 + std::cos(0.9f * y)),
+                                       0.4f * a, a});
+      }
+    }
+    return texels;
+  }
+  void Bind(LibraryProbe& p) const {
+    p.Bind("maskField", 1, field.name);
+    p.Bind("physField", 5, phys.name);
+    p.Bind("inputTexture", 0, input.name);
+    p.shader.Set("fieldTexel", 1.0f / kFieldW, 1.0f / kFieldH);
+    p.shader.Set("resolution", float(kFieldW), float(kFieldH));
+    p.shader.Set("time", 2.3f);
+  }
+
+  FloatTexture field{kFieldW, kFieldH, Texels(0)}, phys{kFieldW, kFieldH, Texels(1)};
+  FloatTexture input{kFieldW, kFieldH, Texels(2), GL_LINEAR};
+};
+
 // The shading pass is drawn at the field's size and reads the fields at whole texels
-// (FX_FIELD_TEXEL_CENTRES). On every texel centre of an uneven field, borders included, with the
-// body moving and an uneven input, the studio and volume terms and the gradient are those of the
-// filtered reads.
+// (FX_FIELD_TEXEL_CENTRES). On every texel centre of the uneven scene, borders included, the
+// studio and volume terms and the gradient are those of the filtered reads.
 TEST_F(Studio3D, WholeTexelReadsOnTexelCentresMatchTheFilteredReads) {
   const std::string body =
       "uniform int op;\nvoid main() {\n"
@@ -286,26 +319,11 @@ TEST_F(Studio3D, WholeTexelReadsOnTexelCentresMatchTheFilteredReads) {
   LibraryProbe filtered(body), whole(body, "#define FX_FIELD_TEXEL_CENTRES 1\n");
   ASSERT_TRUE(filtered.Ready());
   ASSERT_TRUE(whole.Ready());
-  // Wide blur b waves across the tube's level (0.57); the other channels and the body's
-  // velocity vary on their own scales.
-  std::vector<float> fieldTexels, physTexels;
-  for (int y = 0; y < kFieldH; ++y) {
-    for (int x = 0; x < kFieldW; ++x) {
-      const float b = 0.55f + 0.4f * std::sin(0.45f * x + 0.7f * y);
-      fieldTexels.insert(fieldTexels.end(), {0.5f + 0.5f * std::sin(0.3f * x - 0.5f * y),
-                                             0.5f + 0.4f * std::cos(0.6f * x), b, 0.5f + 0.3f * std::sin(1.3f * y)});
-      physTexels.insert(physTexels.end(), {0.3f * std::sin(0.2f * x), 0.2f * std::cos(0.4f * y), 0, 0});
-    }
-  }
-  FloatTexture field(kFieldW, kFieldH, fieldTexels), phys(kFieldW, kFieldH, physTexels);
-  FloatTexture input(kFieldW, kFieldH, fieldTexels, GL_LINEAR);
+  const UnevenScene scene;
   std::vector<Vec4> got[2][4];
   for (int k = 0; k < 2; ++k) {
     LibraryProbe& p = k == 0 ? filtered : whole;
-    BindFramework(p, field.name, input.name);
-    p.Bind("physField", 5, phys.name);
-    p.shader.Set("resolution", float(kFieldW), float(kFieldH));
-    p.shader.Set("time", 2.3f);
+    scene.Bind(p);
     for (int op = 0; op < 4; ++op) {
       p.shader.Set("op", op);
       got[k][op] = p.Draw(kFieldW, kFieldH);
@@ -318,10 +336,46 @@ TEST_F(Studio3D, WholeTexelReadsOnTexelCentresMatchTheFilteredReads) {
       const std::string where = std::string(what[op]) + " at texel " + std::to_string(i % kFieldW) + ", " +
                                 std::to_string(i / kFieldW);
       ExpectNear(got[1][op][i], got[0][op][i], kTolerance, where);
-      if (op == 1 && got[0][op][i][3] > 0.5f) ++onTube;
+      if (op == 1 && got[0][op][i][2] > 0.5f) ++onTube;
     }
   }
-  EXPECT_GT(onTube, 20) << "the field puts the tube on a good share of the texels";
+  EXPECT_GT(onTube, 20) << "the scene puts the tube on a good share of the texels";
+}
+
+// The shading fields keep studioEncode's values in 8-bit texels and the main program lights each
+// pixel with studioDecode of them: over the uneven scene every encoded value lies within 0..1,
+// and lighting with the decoded terms is make3DPM, for opaque, half-covered and nearly
+// transparent colours (the tube then takes the input's colour just inside the outline).
+TEST_F(Studio3D, EncodedTermsFitTheirTexelsAndLightAsTheFormula) {
+  LibraryProbe p(
+      "uniform vec4 fx;\nuniform int op;\nvoid main() {\n"
+      "  vec2 uv = gl_FragCoord.xy * fieldTexel;\n"
+      "  vec4 l, tb, e;\n"
+      "  studioEncode(studioTerms(uv, 0.9, 0.6, 0.7), l, tb, e);\n"
+      "  if (op == 0) fragColor = studioApply(fx, 0.9, studioDecode(l, tb, e));\n"
+      "  else if (op == 1) fragColor = make3DPM(fx, uv, 0.9, 0.6, 0.7);\n"
+      "  else {\n"
+      "    vec4 lo = min(min(l, tb), e), hi = max(max(l, tb), e);\n"
+      "    fragColor = vec4(min(min(lo.x, lo.y), min(lo.z, lo.w)), max(max(hi.x, hi.y), max(hi.z, hi.w)), 0, 0);\n"
+      "  }\n}\n");
+  ASSERT_TRUE(p.Ready());
+  const UnevenScene scene;
+  scene.Bind(p);
+  p.shader.Set("op", 2);
+  for (const Vec4& px : p.Draw(kFieldW, kFieldH)) {
+    EXPECT_GE(px[0], 0.0f) << "smallest encoded value";
+    EXPECT_LE(px[1], 1.0f) << "largest encoded value";
+  }
+  const Vec4 colours[] = {{0.8f, 0.3f, 0.1f, 1}, {0.2f, 0.1f, 0.3f, 0.5f}, {0.02f, 0.01f, 0.03f, 0.1f}};
+  for (const Vec4& fx : colours) {
+    p.shader.Set("fx", fx[0], fx[1], fx[2], fx[3]);
+    p.shader.Set("op", 0);
+    const auto viaTexels = p.Draw(kFieldW, kFieldH);
+    p.shader.Set("op", 1);
+    const auto formula = p.Draw(kFieldW, kFieldH);
+    for (size_t i = 0; i < formula.size(); ++i)
+      ExpectNear(viaTexels[i], formula[i], kTolerance, "alpha " + std::to_string(fx[3]) + ", texel " + std::to_string(i));
+  }
 }
 
 TEST_F(Studio3D, RealEffectMainProgramCompilesAndLinks) {
