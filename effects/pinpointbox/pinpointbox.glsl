@@ -292,19 +292,20 @@ void main() {
     vec2 lo = toP(blobBox[0].xy);
     vec2 hi = toP(blobBox[0].zw);
     int insets = int(floor(Insets + 0.5));
-    // The hashtag whose box holds P (the later one where two overlap, as it is drawn over the
-    // other) is read from the atlas once, before the call-outs are drawn in order: every read
-    // written here is paid by every pixel of the call-outs' tiles.
+    // The call-outs are laid out once. The hashtag whose box holds P (the later one where two
+    // overlap, as it is drawn over the other) is then read from the atlas once, before the
+    // call-outs are drawn in order: every read written here is paid by every pixel of the
+    // call-outs' tiles.
+    vec2 rcs[3], rhs[3], pcs[3], phs[3];
     int tagK = -1;
     vec2 tagOrg = vec2(0.0);
     float tg = 0.021 * Text_Size;
-    for (int k = 0; k < 2; ++k) {
-      if (k >= insets || HUD <= 0.0) break;
-      vec2 rc, rh, pc, ph;
-      calloutLayout(k, lo, hi, rc, rh, pc, ph);
-      vec2 org = vec2(pc.x - ph.x, pc.y + ph.y + lw * 2.0 + 0.004);
+    for (int k = 0; k < 3; ++k) {
+      if (k >= insets) break;
+      calloutLayout(k, lo, hi, rcs[k], rhs[k], pcs[k], phs[k]);
+      vec2 org = vec2(pcs[k].x - phs[k].x, pcs[k].y + phs[k].y + lw * 2.0 + 0.004);
       vec2 size = vec2(brandW(8 + k) * tg + max(Text_Bold, 0.0) * 0.075 * tg, tg);
-      if (inBox(P, org, org + size)) {
+      if (k < 2 && HUD > 0.0 && inBox(P, org, org + size)) {
         tagK = k;
         tagOrg = org;
       }
@@ -312,8 +313,7 @@ void main() {
     float tagInk = tagK >= 0 ? brandLB(8 + tagK, P, tagOrg, tg, Text_Bold) * al * HUD : 0.0;
     for (int k = 0; k < 3; ++k) {
       if (k >= insets) break;
-      vec2 rc, rh, pc, ph;
-      calloutLayout(k, lo, hi, rc, rh, pc, ph);
+      vec2 rc = rcs[k], rh = rhs[k], pc = pcs[k], ph = phs[k];
 
       float rl = lineCov(rectD(P, rc, rh), lw) * al;
 

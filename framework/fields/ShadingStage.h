@@ -2,9 +2,8 @@
 // alone (lights, the outline tube, the drop shadow, the input just inside the outline; the volume's
 // two terms), once per field texel. The main program reads them bilinearly and lights each pixel's
 // colour with them, instead of reading the fields and the input and evaluating noise and lights at
-// every output pixel. The studio's terms
-// are kept in 8-bit texels (filtered 8-bit reads cost a software rasteriser least), the volume's
-// two in half floats.
+// every output pixel. The studio's terms are kept in 8-bit texels (filtered 8-bit reads cost a
+// software rasteriser least), the volume's two in half floats.
 #pragma once
 
 #include <string>
