@@ -276,6 +276,12 @@ void main() {
   // Boxes, panels and captions stay put on screen: they use the undisplaced coordinate, so the
   // effect handles inertia itself and nothing of the overlay sways with the body.
   SETUP
+#if FX_PASS == 1 && !FX_VOLUME_ON
+  // The background pass puts the input's own colour and alpha through finish(), which gives the
+  // input kept within its alpha: that, without the divisions and mixes per pixel.
+  fragColor = safePM(s4);
+  return;
+#endif
   vec3 col = s;
   float alpha = a;
 #if FX_PASS != 1

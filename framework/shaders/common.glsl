@@ -313,10 +313,12 @@ vec4 outPM(vec3 c, float a) {
 }
 
 // Final guard before output: no NaN or infinity, everything in 0..1, colour never above alpha.
+// NaN and infinity are the values whose exponent bits are all set: one integer test a component
+// and a select, where isnan/isinf with an early return cost a software rasteriser far more.
 vec4 safePM(vec4 c) {
-  if (any(isnan(c)) || any(isinf(c))) return vec4(0.0);
-  c = clamp(c, 0.0, 1.0);
-  return vec4(min(c.rgb, vec3(c.a)), c.a);
+  bool bad = any(equal(floatBitsToUint(c) & 0x7f800000u, uvec4(0x7f800000u)));
+  vec4 k = clamp(c, 0.0, 1.0);
+  return bad ? vec4(0.0) : vec4(min(k.rgb, vec3(k.a)), k.a);
 }
 
 // Premultiplied "over".

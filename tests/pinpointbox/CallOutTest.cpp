@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <iterator>
 #include <string>
@@ -112,9 +113,14 @@ class CallOut : public ::testing::Test {
 
   // Runs `frames` frames at 30 fps and returns the last output.
   Pixels Run(const Subject* subject, int frames) {
+    return RunClip(frames, [subject](int i) { return Input(subject, i); });
+  }
+  // The same with the input of frame i from clip(i).
+  template <class Clip>
+  Pixels RunClip(int frames, Clip clip) {
     Image output(kW, kH);
     for (int i = 0; i < frames; ++i) {
-      const auto px = Input(subject, i);
+      const std::vector<uint8_t> px = clip(i);
       Image input(kW, kH, px.data());
       FFGLTextureStruct tex{kW, kH, kW, kH, input.texture};
       FFGLTextureStruct* list[1] = {&tex};
@@ -223,6 +229,42 @@ TEST_F(CallOut, WithoutASubjectOnlyTheFrameAndCaptionsAreDrawn) {
   EXPECT_GT(c.band, 1000);
   EXPECT_GT(c.corners, 150);
   EXPECT_EQ(c.callOut, 0);
+}
+
+// Away from the frame and the captions (no subject: the alpha stays below the mask's threshold),
+// the output is the input kept within its alpha at any Mix: colour above alpha comes down to it.
+TEST_F(CallOut, AwayFromTheOverlaysTheInputIsKeptWithinItsAlpha) {
+  std::vector<uint8_t> px(size_t(kW) * kH * 4);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* p = &px[(size_t(y) * kW + x) * 4];
+      p[0] = uint8_t(x * 7);
+      p[1] = uint8_t(x * 3 + y * 5);
+      p[2] = uint8_t(y * 11);
+      p[3] = uint8_t((x + y) % 4 * 25);  // 0 to 75: mostly colour above alpha
+    }
+  }
+  for (const float mix : {1.0f, 0.5f}) {
+    SCOPED_TRACE(testing::Message() << "Mix " << mix);
+    Release();
+    Instantiate();
+    Set(kMix, mix);
+    const Pixels out = RunClip(4, [&](int) { return px; });
+    int checked = 0, off = 0;
+    for (int y = 60; y < 120; ++y) {
+      for (int x = 100; x < 220; ++x) {
+        const uint8_t* in = &px[(size_t(y) * kW + x) * 4];
+        const uint8_t* o = out.At(x, y);
+        for (int ch = 0; ch < 4; ++ch) {
+          const int want = ch < 3 ? std::min(in[ch], in[3]) : in[3];
+          if (std::abs(o[ch] - want) > 1) ++off;
+        }
+        ++checked;
+      }
+    }
+    EXPECT_EQ(checked, 60 * 120);
+    EXPECT_EQ(off, 0);
+  }
 }
 
 TEST_F(CallOut, ASubjectAtTheLeftEdgePushesPanelZeroInside) {
