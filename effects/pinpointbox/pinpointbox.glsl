@@ -277,8 +277,8 @@ void main() {
   // effect handles inertia itself and nothing of the overlay sways with the body.
   SETUP
 #if FX_PASS == 1 && !FX_VOLUME_ON
-  // The background pass puts the input's own colour and alpha through finish(), which gives the
-  // input kept within its alpha: that, without the divisions and mixes per pixel.
+  // In the background pass finish() of the input's own colour and alpha gives the input kept
+  // within its alpha: written directly, without finish()'s divisions and mixes per pixel.
   fragColor = safePM(s4);
   return;
 #endif

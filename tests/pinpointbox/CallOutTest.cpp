@@ -250,7 +250,7 @@ TEST_F(CallOut, AwayFromTheOverlaysTheInputIsKeptWithinItsAlpha) {
     Instantiate();
     Set(kMix, mix);
     const Pixels out = RunClip(4, [&](int) { return px; });
-    int checked = 0, off = 0;
+    int off = 0;
     for (int y = 60; y < 120; ++y) {
       for (int x = 100; x < 220; ++x) {
         const uint8_t* in = &px[(size_t(y) * kW + x) * 4];
@@ -259,10 +259,8 @@ TEST_F(CallOut, AwayFromTheOverlaysTheInputIsKeptWithinItsAlpha) {
           const int want = ch < 3 ? std::min(in[ch], in[3]) : in[3];
           if (std::abs(o[ch] - want) > 1) ++off;
         }
-        ++checked;
       }
     }
-    EXPECT_EQ(checked, 60 * 120);
     EXPECT_EQ(off, 0);
   }
 }
