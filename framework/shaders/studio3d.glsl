@@ -42,11 +42,12 @@ vec4 rimTubeColour(vec4 shape, vec3 c0, vec3 c1, vec3 hi, float gloss) {
 }
 
 // The studio's outline tube is rimTubeColour with c0 = 0.3 t, c1 = 1.15 t + 0.05, white
-// highlights and gloss 0.9 for a tint t: its colour is t x A + B, with (A, B) from the shape.
+// highlights and gloss 0.9 for a tint t, which is linear in t: (t x A + B) x coverage, with
+// (A, B) x coverage taken from the tube at t = 1 and t = 0.
 vec2 studioTubeTerms(vec4 shape) {
-  float df = shape.x;
-  return vec2((0.3 + 0.85 * df) * (0.45 + 0.7 * df) + 0.4025 * shape.z,
-              0.05 * df * (0.45 + 0.7 * df) + 1.3 * shape.y + 0.0175 * shape.z);
+  float b = rimTubeColour(shape, vec3(0.0), vec3(0.05), vec3(1.0), 0.9).r;
+  float ab = rimTubeColour(shape, vec3(0.3), vec3(1.2), vec3(1.0), 0.9).r;
+  return vec2(ab - b, b);
 }
 
 vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, float inset,
@@ -100,7 +101,7 @@ StudioTerms studioTerms(vec2 uv, float relief, float edge, float shadow) {
   StudioTerms t;
   t.light = vec4(dk * ao, df * ao, ao, coat * 0.95 + broad * 0.18);
   vec4 shape = rimTubeShape(uv, edge, 0.9, 0.35, 0.55);
-  t.tube = vec4(studioTubeTerms(shape) * shape.w, shape.w, clamp(sh * shadow, 0.0, 0.9));
+  t.tube = vec4(studioTubeTerms(shape), shape.w, clamp(sh * shadow, 0.0, 0.9));
   t.extra = vec4(inside, fres * wrapR * 0.9);
   return t;
 }
