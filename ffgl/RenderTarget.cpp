@@ -34,7 +34,7 @@ void SetSingleLevelParameters(GLint filter) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-bool RenderTarget::Initialise(GLsizei width, GLsizei height, GLenum internalFormat) {
+bool RenderTarget::Initialise(GLsizei width, GLsizei height, GLenum internalFormat, GLint filter) {
   if (fbo_ != 0 || texture_ != 0 || width <= 0 || height <= 0) return false;
   const bool integer = internalFormat == GL_RGBA32UI;
   const GLenum type = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : integer ? GL_UNSIGNED_INT : GL_FLOAT;
@@ -44,7 +44,7 @@ bool RenderTarget::Initialise(GLsizei width, GLsizei height, GLenum internalForm
     glstate::ScopedUnpackDefaults unpack(4);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internalFormat), width, height, 0, integer ? GL_RGBA_INTEGER : GL_RGBA, type,
                  nullptr);
-    SetSingleLevelParameters(integer ? GL_NEAREST : GL_LINEAR);
+    SetSingleLevelParameters(integer ? GL_NEAREST : filter);
   }
   fbo_ = MakeColourFramebuffer(&texture_, 1);
   if (!fbo_) {

@@ -1,5 +1,5 @@
-// Render target: one framebuffer with one RGBA 2D colour texture (linear filtering, clamped;
-// nearest for the unsigned integer format, which cannot be filtered).
+// Render target: one framebuffer with one RGBA 2D colour texture (linear filtering unless asked
+// otherwise, clamped; nearest for the unsigned integer format, which cannot be filtered).
 #pragma once
 
 #include <GL/glew.h>
@@ -22,9 +22,9 @@ class RenderTarget {
   RenderTarget& operator=(const RenderTarget&) = delete;
 
   // Creates the texture (unsigned bytes for GL_RGBA8, unsigned integers for GL_RGBA32UI, floats
-  // otherwise) and the framebuffer.
+  // otherwise) and the framebuffer; `filter` is the texture's filtering (GL_LINEAR or GL_NEAREST).
   // Fails when already initialised, or when the framebuffer is incomplete (then released).
-  bool Initialise(GLsizei width, GLsizei height, GLenum internalFormat);
+  bool Initialise(GLsizei width, GLsizei height, GLenum internalFormat, GLint filter = GL_LINEAR);
   void Release();
 
   bool IsReady() const { return fbo_ != 0; }

@@ -58,8 +58,9 @@ bool FieldStage::Matches(TargetSize size) const {
 
 bool FieldStage::Allocate(TargetSize size, bool motionField) {
   ReleaseTargets();
-  if (!raw_.Initialise(size.width, size.height, GL_RGBA16F) ||
-      !scratch_.Initialise(size.width, size.height, GL_RGBA16F) ||
+  // The blurs read the two work targets texel by texel with plain samples: nearest filtering.
+  if (!raw_.Initialise(size.width, size.height, GL_RGBA16F, GL_NEAREST) ||
+      !scratch_.Initialise(size.width, size.height, GL_RGBA16F, GL_NEAREST) ||
       !maskField_.Allocate(size.width, size.height, GL_RGBA16F, false)) {
     ReleaseTargets();
     return false;
@@ -153,6 +154,7 @@ void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float max
     ScopedSamplerActivation src(0, raw_.GetTextureID());
     blurProgram_.Use();
     blurProgram_.Set("src", 0);
+    blurProgram_.Set("fieldTexel", texelX, texelY);
     DrawInto(scratch_, quad);
   }
   // The vertical blur smooths against the previous field as it writes the next one.
@@ -162,6 +164,7 @@ void FieldStage::RunMask(const ffglex::ScreenQuad& quad, GLuint input, float max
     blurSmoothProgram_.Use();
     blurSmoothProgram_.Set("src", 0);
     blurSmoothProgram_.Set("prevTex", 1);
+    blurSmoothProgram_.Set("fieldTexel", texelX, texelY);
     blurSmoothProgram_.Set("amin",
                            s.edgeSmooth > 0.001f ? 1.0f - PerFrame(0.9f * s.edgeSmooth, frameStep) : 1.0f);
     blurSmoothProgram_.Set("warm", maskWarm_ < 1 ? 1.0f : 0.0f);

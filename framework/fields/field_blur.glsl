@@ -6,9 +6,9 @@
 // output mix(prev, cur, a) while warm, else cur (large changes pass at once, small ones are
 // low-passed). The axis is a constant of the program: a software rasteriser pays for both sides
 // of a uniform branch.
-in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D src;
+uniform vec2 fieldTexel;
 #if FX_BLUR_AXIS == 1
 uniform sampler2D prevTex;  // the published field of the previous frame
 uniform float amin;
@@ -26,27 +26,37 @@ float smallOf(vec4 t) { return t.g; }
 float largeOf(vec4 t) { return t.b; }
 #endif
 
-// Every tap lies on a whole texel of a source as large as the target: single texel reads.
+// Every tap lies on a whole texel of a source as large as the target. The source takes the
+// nearest texel and clamps to the edge, so a plain sample at a texel's centre reads it (on
+// llvmpipe about half the cost of a texelFetch of half-float texels); the large kernel's taps at 0
+// and +-3 are the small kernel's.
+vec4 tap(int i) { return texture(src, (gl_FragCoord.xy + vec2(kStep * i)) * fieldTexel); }
+
 void main() {
-  ivec2 p = ivec2(gl_FragCoord.xy);
-  vec4 c = fxTexel(src, p, 0);
-  float small = 0.0, smallW = 0.0;
-  for (int i = -4; i <= 4; ++i) {
+  vec4 c = tap(0);
+  float small = smallOf(c), smallW = 1.0;
+  float large = largeOf(c), largeW = 1.0;
+  for (int i = 1; i <= 4; ++i) {
     float w = exp(-float(i * i) / 8.0);
-    small += w * smallOf(fxTexel(src, p + kStep * i, 0));
-    smallW += w;
+    vec4 up = tap(i), down = tap(-i);
+    small += w * (smallOf(up) + smallOf(down));
+    smallW += 2.0 * w;
+    if (i == 3) {
+      float wl = exp(-1.0 / 32.0);
+      large += wl * (largeOf(up) + largeOf(down));
+      largeW += 2.0 * wl;
+    }
   }
-  float large = 0.0, largeW = 0.0;
-  for (int i = -7; i <= 7; ++i) {
+  for (int i = 2; i <= 7; ++i) {
     float w = exp(-float(i * i) / 32.0);
-    large += w * largeOf(fxTexel(src, p + kStep * (3 * i), 0));
-    largeW += w;
+    large += w * (largeOf(tap(3 * i)) + largeOf(tap(-3 * i)));
+    largeW += 2.0 * w;
   }
   vec4 cur = vec4(c.r, small / smallW, large / largeW, c.a);
 #if FX_BLUR_AXIS == 0
   fragColor = cur;
 #else
-  vec4 prev = fxTexel(prevTex, p, 0);
+  vec4 prev = fxTexel(prevTex, ivec2(gl_FragCoord.xy), 0);
   vec4 a = clamp(amin + smoothstep(0.06, 0.35, abs(cur - prev)), 0.0, 1.0);
   fragColor = warm > 0.5 ? mix(prev, cur, a) : cur;
 #endif

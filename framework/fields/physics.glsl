@@ -20,13 +20,15 @@ uniform float inertia;
 const float kSpringK = 101.0;  // about 1.6 Hz
 const float kDampingRatio = 0.35;
 
-// Row r (0..6 from the window's bottom) of the 7 x 7 texels under the window around t, clamped to
-// the edge: the flow (gradient, change) and what the neighbour ring reads (body velocity, soft
-// mask) of each.
-void windowRow(ivec2 t, int r, ivec2 last, out vec3 flow[7], out vec3 ring[7]) {
-  int y = clamp(t.y + r - 3, 0, last.y);
+// Row r (0..6 from the window's bottom) of the 7 x 7 texels under the window around the texel
+// whose centre is `centre`, clamped to the edge: the flow (gradient, change) and what the
+// neighbour ring reads (body velocity, soft mask) of each. The integer texture takes the nearest
+// texel and clamps to the edge, so a plain sample at a texel's centre reads it (on llvmpipe about
+// half the cost of a texelFetch of four 32-bit channels).
+void windowRow(vec2 centre, int r, out vec3 flow[7], out vec3 ring[7]) {
+  float y = centre.y + float(r - 3) * fieldTexel.y;
   for (int k = 0; k < 7; ++k) {
-    uvec4 c = texelFetch(flowTex, ivec2(clamp(t.x + k - 3, 0, last.x), y), 0);
+    uvec4 c = texture(flowTex, vec2(centre.x + float(k - 3) * fieldTexel.x, y));
     vec2 changeMask = fxUnpackHalves(c.z);
     flow[k] = vec3(uintBitsToFloat(c.xy), changeMask.x);
     ring[k] = vec3(fxUnpackHalves(c.w), changeMask.y);
@@ -83,16 +85,16 @@ void main() {
 
   // The 5 x 5 window's taps lie 1.5 texels apart, its rows at -3, -1.5 (the mean of rows -2 and
   // -1), 0, 1.5 and 3. The 7 x 7 texels under it are each read once.
-  ivec2 last = textureSize(flowTex, 0) - 1;
+  vec2 centre = (vec2(t) + 0.5) * fieldTexel;
   vec3 f0[7], f1[7], f2[7], f3[7], f4[7], f5[7], f6[7];
   vec3 r0[7], r1[7], r2[7], r3[7], r4[7], r5[7], r6[7];
-  windowRow(t, 0, last, f0, r0);
-  windowRow(t, 1, last, f1, r1);
-  windowRow(t, 2, last, f2, r2);
-  windowRow(t, 3, last, f3, r3);
-  windowRow(t, 4, last, f4, r4);
-  windowRow(t, 5, last, f5, r5);
-  windowRow(t, 6, last, f6, r6);
+  windowRow(centre, 0, f0, r0);
+  windowRow(centre, 1, f1, r1);
+  windowRow(centre, 2, f2, r2);
+  windowRow(centre, 3, f3, r3);
+  windowRow(centre, 4, f4, r4);
+  windowRow(centre, 5, f5, r5);
+  windowRow(centre, 6, f6, r6);
   float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
   vec3 h[5], h2[5];
   rowTaps(f0, h);
