@@ -144,6 +144,8 @@ FrameContext FXBase::BeginFrameContext(const FFGLTextureStruct& input) const {
   ctx.input = input.Handle;
   ctx.inputHardwareWidth = int(input.HardwareWidth);
   ctx.inputHardwareHeight = int(input.HardwareHeight);
+  ctx.inputWidth = ctx.inputHardwareWidth;
+  ctx.inputHeight = ctx.inputHardwareHeight;
   ctx.maxU = float(input.Width) / float(input.HardwareWidth);
   ctx.maxV = float(input.Height) / float(input.HardwareHeight);
   ffglex::glstate::GetViewport(ctx.viewport);
@@ -199,8 +201,12 @@ void FXBase::StabiliseInput(FrameContext& ctx) {
     stabH = std::min(stabH, ctx.scaledHeight);
   }
   // The stabilised input replaces the input for every later pass of the frame.
-  if (const GLuint stabilised = stabilise_.Run(quad, ctx.input, stabW, stabH, stab, physics_.CurrentFrameStep()))
+  const GLuint stabilised = stabilise_.Run(quad, ctx.input, stabW, stabH, stab, physics_.CurrentFrameStep());
+  if (stabilised) {
     ctx.input = stabilised;
+    ctx.inputWidth = stabW;
+    ctx.inputHeight = stabH;
+  }
   ctx.RestoreViewport();
 }
 
@@ -293,7 +299,12 @@ FXBase::MainTarget FXBase::ChooseMainTarget(const FrameContext& ctx, const Debri
 
 void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target, unsigned on) {
   using ffglex::ScopedSamplerActivation;
-  std::vector<ffglex::Shader*> programs = variants_.Select(on);
+  const int targetWidth = target != MainTarget::kHost ? ctx.scaledWidth : ctx.viewport[2];
+  const int targetHeight = target != MainTarget::kHost ? ctx.scaledHeight : ctx.viewport[3];
+  // The background reads the input texel by texel while its texels and the target's pixels are
+  // one to one (the warm-up also draws the twin that filters).
+  const bool inputTexels = ctx.InputTexelsMatch(targetWidth, targetHeight) && !warmUp_.filteredInput;
+  std::vector<ffglex::Shader*> programs = variants_.Select(on, inputTexels);
   if (programs.empty()) programs.push_back(&shader);
   // A split frame draws its overlay pass over the tiles its tile program marks, when the mask can
   // be had, and reads the overlay layer when the effect has one and its target can be had (the
@@ -301,8 +312,6 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target, unsigned o
   // overlays.
   ffglex::Shader* tileProgram = variants_.TileProgram();
   ffglex::Shader* layerProgram = variants_.LayerProgram();
-  const int targetWidth = target != MainTarget::kHost ? ctx.scaledWidth : ctx.viewport[2];
-  const int targetHeight = target != MainTarget::kHost ? ctx.scaledHeight : ctx.viewport[3];
   const bool tiles = programs.size() == 2 && tileProgram && overlayTiles_.Prepare(targetWidth, targetHeight);
   // With the layer, the background and the tiles are drawn by the variants without the switches
   // confined to the logo's tiles: the tiles where only screen-fixed overlays may have ink by a
@@ -328,7 +337,7 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target, unsigned o
   if (tiles && layer) {
     draws = {{tileProgram, Draw::kTileMask},
              {layerProgram, Draw::kLayer},
-             {variants_.Select(plain)[0], Draw::kQuad},
+             {variants_.Select(plain, inputTexels)[0], Draw::kQuad},
              {fixedProgram, Draw::kFixedTiles},
              {layered, Draw::kMovingTiles}};
     if (confinedProgram) draws.push_back({confinedProgram, Draw::kLogoTiles});

@@ -247,6 +247,7 @@ class FXBase : public ffglqs::Effect {
     bool active = false;
     unsigned on = 0;  // the switches of the main pass being drawn
     int standIn = 0;
+    bool filteredInput = false;  // the background twin that filters the input is drawn
   } warmUp_;
 };
 

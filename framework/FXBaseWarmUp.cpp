@@ -58,6 +58,8 @@ FrameContext FXBase::WarmUpContext(GLuint input, int scaleOption) const {
   // The host's input usually has the output's size.
   ctx.inputHardwareWidth = WarmUpSide(width, kTileCell);
   ctx.inputHardwareHeight = WarmUpSide(height, kTileCell);
+  ctx.inputWidth = ctx.inputHardwareWidth;
+  ctx.inputHeight = ctx.inputHardwareHeight;
   ctx.viewport[2] = ctx.inputHardwareWidth;
   ctx.viewport[3] = ctx.inputHardwareHeight;
   ctx.scale = RenderScale(scaleOption, width, height);
@@ -126,8 +128,15 @@ void FXBase::WarmUp() {
           for (int standIn = 0; standIn < standIns; ++standIn) {
             warmUp_.on = on;
             warmUp_.standIn = standIn;
-            DrawMainPass(ctx, MainTarget::kHost, on);
-            ctx.RestoreViewport();
+            // The background's two twins: the input read texel by texel (the stand-in input has
+            // the target's size), and filtered.
+            for (const bool filtered : {false, true}) {
+              if (filtered && (standIn > 0 || (on & variants_.Confined()) != 0)) continue;
+              warmUp_.filteredInput = filtered;
+              DrawMainPass(ctx, MainTarget::kHost, on);
+              ctx.RestoreViewport();
+            }
+            warmUp_.filteredInput = false;
           }
         }
         warmUp_.on = 0;

@@ -48,6 +48,14 @@ bool MainProgramVariants::Compile(const std::string& vertex,
     }
   }
   if (split_) {
+    for (unsigned on = 0; on <= AllOn(); ++on) {
+      texels_.push_back((on & confined_) != 0 ? nullptr : std::make_unique<ffglex::Shader>());
+      const std::string text = Prefix(kBackgroundPass, on) + "#define FX_INPUT_TEXELS 1\n" + mainText;
+      if (texels_.back() && !texels_.back()->Compile(vertex, build(text))) {
+        Release();
+        return false;
+      }
+    }
     tileProgram_ = std::make_unique<ffglex::Shader>();
     if (!tileProgram_->Compile(vertex, build(Prefix(kTilePass, AllOn()) + mainText))) {
       Release();
@@ -92,6 +100,9 @@ void MainProgramVariants::Release() {
   for (auto& program : fixed_)
     if (program) program->Release();
   fixed_.clear();
+  for (auto& program : texels_)
+    if (program) program->Release();
+  texels_.clear();
 }
 
 ffglex::Shader* MainProgramVariants::Layered(unsigned on) const {
@@ -109,10 +120,13 @@ unsigned MainProgramVariants::On(const std::function<float(const std::string&)>&
   return on;
 }
 
-std::vector<ffglex::Shader*> MainProgramVariants::Select(unsigned on) const {
+std::vector<ffglex::Shader*> MainProgramVariants::Select(unsigned on, bool inputTexels) const {
   if (programs_.empty() || on > AllOn()) return {};
   if (!split_) return {programs_[Index(kWholePass, on)]};
-  return {programs_[Index(kBackgroundPass, on)], programs_[Index(kOverlayPass, on)]};
+  const unsigned plain = on & ~confined_;
+  ffglex::Shader* background =
+      inputTexels && plain < texels_.size() ? texels_[plain].get() : programs_[Index(kBackgroundPass, on)];
+  return {background, programs_[Index(kOverlayPass, on)]};
 }
 
 }  // namespace fx

@@ -8,8 +8,11 @@
 // optionally a layer program (OverlayLayer.h), with overlay programs that read the layer, each with
 // a twin for the tiles where only screen-fixed overlays may have ink (the plain overlay programs
 // then fall back on the kit's); of those with a switch confined to the logo's tiles on, only the
-// one with every switch on, which draws those tiles. All variants are built at GL initialisation
-// through the program cache, so a parameter change never compiles anything.
+// one with every switch on, which draws those tiles. A split effect's background program has a
+// twin for frames whose input's visible texels and target's pixels are one to one (FX_INPUT_TEXELS
+// 1: the pixel's own input texel is read whole), for each combination of the switches not
+// confined to the logo's tiles (which leave the background as it is). All variants are built at
+// GL initialisation through the program cache, so a parameter change never compiles anything.
 //   --- constructor time: AddSwitch(macro, parameter[, confined to the logo's tiles]), EnableSplit()
 //   --- Prefix(pass, switches): the #define lines that select a variant in the assembled text
 //   --- Compile(...) in Init; On(...), Select(...) (and Layered, FixedTwin) every frame; Release()
@@ -69,8 +72,8 @@ class MainProgramVariants {
   // The switches confined to the logo's tiles (bit i: switch i).
   unsigned Confined() const { return confined_; }
   // The programs of a frame with switches `on`, in drawing order (one, or background then
-  // overlay).
-  std::vector<ffglex::Shader*> Select(unsigned on) const;
+  // overlay); `inputTexels`: the background twin that reads the input texel by texel.
+  std::vector<ffglex::Shader*> Select(unsigned on, bool inputTexels = false) const;
   // A split effect with an overlay layer: the overlay program built to read the layer (FX_LAYER
   // 1), and its twin for the tiles where only the effect's screen-fixed overlay groups may have ink
   // (FX_TILE_FIXED 1: fxTileParts().x, the group that moves with the subject, is 0, so its code is
@@ -97,6 +100,7 @@ class MainProgramVariants {
   std::unique_ptr<ffglex::Shader> layerProgram_;
   std::vector<std::unique_ptr<ffglex::Shader>> layered_;  // by switches, beside the overlay programs
   std::vector<std::unique_ptr<ffglex::Shader>> fixed_;    // by switches, beside the layered ones
+  std::vector<std::unique_ptr<ffglex::Shader>> texels_;   // by switches, the background's twins
 };
 
 }  // namespace fx

@@ -11,9 +11,10 @@
 // ---- Kest helpers ----
 // Shared by the Kest effect family; not every effect uses every helper.
 
-// Opens main: frame coordinate, P space, pixel size and the input at this pixel. One line, as
-// GLSL 4.10 has no line continuation.
-#define SETUP vec2 uv = fxUV / maxUV; vec2 P = toP(uv); vec2 tx = 1.0 / resolution; vec4 s4 = srcPM(uv); float a = s4.a; vec3 s = a > 1e-4 ? s4.rgb / a : vec3(0.0); float L = luma(s);
+// Opens main: frame coordinate, P space, pixel size and the input at this pixel (the effect
+// handles inertia itself, so fxUV is the pixel's own coordinate). One line, as GLSL 4.10 has no
+// line continuation.
+#define SETUP vec2 uv = fxUV / maxUV; vec2 P = toP(uv); vec2 tx = 1.0 / resolution; vec4 s4 = srcPMPixel(); float a = s4.a; vec3 s = a > 1e-4 ? s4.rgb / a : vec3(0.0); float L = luma(s);
 
 vec3 S(vec2 p) { return srcRGB(p); }
 float LU(vec2 p) { return luma(S(p)); }
@@ -83,10 +84,10 @@ vec2 vor(vec2 q) {
   return d;
 }
 
-// Final compose: volume shading (from the framework's shading field), Mix over the untouched
-// input, premultiplied output.
+// Final compose of the pixel at uv: volume shading (from the framework's shading field), Mix over
+// the untouched input, premultiplied output.
 vec4 finish(vec3 col, float alpha, vec2 uv) {
-  vec4 o = srcPM(uv);
+  vec4 o = srcPMPixel();
   vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3(0.0);
 #if FX_VOLUME_ON
   vec3 c = mix(orig, clamp(vol3DField(clamp(col, 0.0, 1.0), uv, Volume_3D), 0.0, 1.0), Mix);

@@ -193,6 +193,21 @@ vec3 srcRGB(vec2 p) {
   return c.a > 1e-4 ? c.rgb / c.a : vec3(0.0);
 }
 
+// The premultiplied input at this pixel, its own undisplaced coordinate (fxUV0). A main program
+// built with FX_INPUT_TEXELS 1 is drawn only while the target's pixels and the input's visible
+// texels are one to one: it reads the texel under the pixel whole, which a filtered read at that
+// texel's centre gives too, at about twice the cost on llvmpipe.
+#ifndef FX_INPUT_TEXELS
+#define FX_INPUT_TEXELS 0
+#endif
+vec4 srcPMPixel() {
+#if FX_INPUT_TEXELS
+  return texelFetch(inputTexture, ivec2(fxUV0 * vec2(textureSize(inputTexture, 0))), 0);
+#else
+  return srcPM(fxUV0 / maxUV);
+#endif
+}
+
 vec4 field(vec2 p) { return fxSample(maskField, clamp(p, 0.0, 1.0)); }
 
 // The mask field and the body velocity d whole field texels from uv, and the mask field midway

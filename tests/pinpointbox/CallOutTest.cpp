@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
@@ -115,14 +116,24 @@ class CallOut : public ::testing::Test {
   Pixels Run(const Subject* subject, int frames) {
     return RunClip(frames, [subject](int i) { return Input(subject, i); });
   }
-  // The same with the input of frame i from clip(i).
+  // The input's visible size, the size of its texture and its filtering.
+  struct InputLayout {
+    int width = kW, height = kH, hardwareWidth = kW, hardwareHeight = kH;
+    GLint filter = GL_NEAREST;
+  };
+  // The same with the input of frame i from clip(i) (the texture's texels, bottom row first).
   template <class Clip>
-  Pixels RunClip(int frames, Clip clip) {
+  Pixels RunClip(int frames, Clip clip, InputLayout layout = {}) {
     Image output(kW, kH);
     for (int i = 0; i < frames; ++i) {
       const std::vector<uint8_t> px = clip(i);
-      Image input(kW, kH, px.data());
-      FFGLTextureStruct tex{kW, kH, kW, kH, input.texture};
+      Image input(layout.hardwareWidth, layout.hardwareHeight, px.data());
+      glBindTexture(GL_TEXTURE_2D, input.texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, layout.filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, layout.filter);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      FFGLTextureStruct tex{uint32_t(layout.width), uint32_t(layout.height), uint32_t(layout.hardwareWidth),
+                            uint32_t(layout.hardwareHeight), input.texture};
       FFGLTextureStruct* list[1] = {&tex};
       ProcessOpenGLStruct frame{1, list, output.fbo};
       const double time = i / 30.0;
@@ -234,34 +245,62 @@ TEST_F(CallOut, WithoutASubjectOnlyTheFrameAndCaptionsAreDrawn) {
 // Away from the frame and the captions (no subject: the alpha stays below the mask's threshold),
 // the output is the input kept within its alpha at any Mix: colour above alpha comes down to it.
 TEST_F(CallOut, AwayFromTheOverlaysTheInputIsKeptWithinItsAlpha) {
-  std::vector<uint8_t> px(size_t(kW) * kH * 4);
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) {
-      uint8_t* p = &px[(size_t(y) * kW + x) * 4];
-      p[0] = uint8_t(x * 7);
-      p[1] = uint8_t(x * 3 + y * 5);
-      p[2] = uint8_t(y * 11);
-      p[3] = uint8_t((x + y) % 4 * 25);  // 0 to 75: mostly colour above alpha
-    }
-  }
-  for (const float mix : {1.0f, 0.5f}) {
-    SCOPED_TRACE(testing::Message() << "Mix " << mix);
-    Release();
-    Instantiate();
-    Set(kMix, mix);
-    const Pixels out = RunClip(4, [&](int) { return px; });
-    int off = 0;
-    for (int y = 60; y < 120; ++y) {
-      for (int x = 100; x < 220; ++x) {
-        const uint8_t* in = &px[(size_t(y) * kW + x) * 4];
-        const uint8_t* o = out.At(x, y);
-        for (int ch = 0; ch < 4; ++ch) {
-          const int want = ch < 3 ? std::min(in[ch], in[3]) : in[3];
-          if (std::abs(o[ch] - want) > 1) ++off;
+  // Texel by texel where the input's visible texels and the output's pixels are one to one (in a
+  // texture of the same size, or in a larger one), filtered where the input is stretched.
+  struct Case {
+    const char* name;
+    InputLayout layout;
+  };
+  const Case cases[] = {{"same size", {}},
+                        {"inside a larger texture, filtered", {kW, kH, 512, 256, GL_LINEAR}},
+                        {"half size, stretched", {kW / 2, kH / 2, kW / 2, kH / 2, GL_LINEAR}}};
+  for (const Case& c : cases) {
+    const InputLayout& in = c.layout;
+    const bool stretched = in.width != kW;
+    // One to one: colour above alpha almost everywhere, changing from pixel to pixel, so a read of
+    // a neighbour shows. Stretched: red and green alternate from texel to texel, so a filtered read
+    // between two texels differs from either; blue above alpha.
+    const auto texel = [&](int x, int y, int ch) -> int {
+      if (stretched) return ch == 3 ? 200 : ch == 0 ? x % 2 * 200 : ch == 1 ? y % 2 * 180 : 250;
+      const int v[4] = {(x * 7) % 256, (x * 3 + y * 5) % 256, (y * 11) % 256, (x + y) % 4 * 25};
+      return v[ch];
+    };
+    std::vector<uint8_t> px(size_t(in.hardwareWidth) * in.hardwareHeight * 4, 255);
+    for (int y = 0; y < in.height; ++y)
+      for (int x = 0; x < in.width; ++x)
+        for (int ch = 0; ch < 4; ++ch)
+          px[(size_t(y) * in.hardwareWidth + x) * 4 + ch] = uint8_t(texel(x, y, ch));
+    // The input under output pixel (x, y): its texel, or the bilinear mean of the four around it.
+    const auto want = [&](int x, int y, int ch) -> double {
+      if (!stretched) return texel(x, y, ch);
+      const double u = (x + 0.5) * in.width / kW - 0.5, v = (y + 0.5) * in.height / kH - 0.5;
+      const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
+      const double fx = u - x0, fy = v - y0;
+      const auto at = [&](int tx, int ty) {
+        return double(texel(std::clamp(tx, 0, in.width - 1), std::clamp(ty, 0, in.height - 1), ch));
+      };
+      return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+             (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+    };
+    for (const float mix : {1.0f, 0.5f}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", Mix " << mix);
+      Release();
+      Instantiate();
+      Set(kMix, mix);
+      const Pixels out = RunClip(4, [&](int) { return px; }, in);
+      int off = 0;
+      for (int y = 60; y < 120; ++y) {
+        for (int x = 100; x < 220; ++x) {
+          const uint8_t* o = out.At(x, y);
+          const double alpha = want(x, y, 3);
+          for (int ch = 0; ch < 4; ++ch) {
+            const double w = ch < 3 ? std::min(want(x, y, ch), alpha) : alpha;
+            if (std::abs(o[ch] - w) > (stretched ? 2.0 : 1.0)) ++off;
+          }
         }
       }
+      EXPECT_EQ(off, 0);
     }
-    EXPECT_EQ(off, 0);
   }
 }
 
