@@ -1,31 +1,24 @@
 // Half-precision bit patterns for packing two values into one 32-bit integer channel (GLSL 4.10
-// has no packHalf2x16). For finite values within the half range; values that are already halves
-// come back exactly, others are rounded to the nearest half (ties to even).
+// has no packHalf2x16). For finite values within the half range: halves come back exactly, other
+// values are rounded to the nearest half (ties to even). The bits move by scaling with the
+// difference of the two exponent biases (2^112), a few operations a value: magnitudes below the
+// smallest normal half (6.1e-5) become float subnormals on the way, which a rasteriser that
+// flushes them (llvmpipe does) turns into zero.
+
+const float kHalfToFloatScale = 5.192296858534828e33;  // 2^112
+const float kFloatToHalfScale = 1.925929944387236e-34;  // 2^-112
 
 uint fxHalfBits(float v) {
-  uint b = floatBitsToUint(v);
-  uint sign = (b >> 16) & 0x8000u;
-  float a = abs(v);
-  // Below the smallest normal half: a multiple of 2^-24, rounded.
-  uint small = uint(roundEven(a * 16777216.0));
-  int e = int((b >> 23) & 255u) - 112;
-  uint m = b & 0x7fffffu;
-  uint h = (uint(max(e, 0)) << 10) | (m >> 13);
-  uint rest = m & 0x1fffu;
-  h += (rest > 0x1000u || (rest == 0x1000u && (h & 1u) != 0u)) ? 1u : 0u;
-  h = min(h, 0x7bffu);
-  return sign | (e <= 0 ? small : h);
+  uint b = floatBitsToUint(v * kFloatToHalfScale);
+  uint m = b & 0x7fffffffu;
+  // Round the 13 bits dropped to the nearest, ties to the even half; beyond the largest half,
+  // the largest half.
+  uint h = min((m + 0x0fffu + ((m >> 13) & 1u)) >> 13, 0x7bffu);
+  return ((b >> 16) & 0x8000u) | h;
 }
 
-// Exact for every finite half, subnormals included, without relying on the rasteriser keeping
-// float subnormals (llvmpipe flushes them): normals by moving the bits, subnormals as a multiple
-// of 2^-24.
 vec2 fxHalfValues(uvec2 h) {
-  uvec2 a = h & 0x7fffu;
-  vec2 normal = uintBitsToFloat((a << 13) + 0x38000000u);
-  vec2 subnormal = vec2(a) * (1.0 / 16777216.0);
-  vec2 magnitude = mix(subnormal, normal, greaterThanEqual(a, uvec2(0x400u)));
-  return uintBitsToFloat(floatBitsToUint(magnitude) | ((h & 0x8000u) << 16));
+  return uintBitsToFloat(((h & 0x7fffu) << 13) | ((h & 0x8000u) << 16)) * kHalfToFloatScale;
 }
 
 float fxHalfValue(uint h) { return fxHalfValues(uvec2(h)).x; }

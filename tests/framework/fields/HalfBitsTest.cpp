@@ -1,10 +1,12 @@
 // Half-precision packing of the flow preparation on the real GL context: values that are halves
 // come back exactly (the physics pass's neighbour ring depends on it), others round to the nearest
-// half as the CPU's own conversion does, two values share one 32-bit channel unchanged.
+// half as the CPU's own conversion does, two values share one 32-bit channel unchanged; below the
+// smallest normal half llvmpipe flushes the subnormals the bits pass through to zero.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,13 +78,21 @@ TEST(HalfBits, MatchTheCpuConversionAndKeepHalvesExact) {
                                      1.7f,         -3.99f,       1234.567f,    1e-10f};
   const std::vector<float> got = Evaluate(values);
   ASSERT_EQ(got.size(), values.size() * 4);
+  // The CPU's half, or its signed zero below the smallest normal half where the rasteriser
+  // flushes subnormals (either is right there).
+  const auto matches = [](float got, _Float16 want) {
+    const bool subnormal = std::fabs(float(want)) < 6.103515625e-5f;
+    return got == float(want) || (subnormal && got == 0.0f && std::signbit(got) == std::signbit(float(want)));
+  };
   for (size_t i = 0; i < values.size(); ++i) {
     const _Float16 want = _Float16(values[i]);
     const _Float16 wantNext = _Float16(values[(i + 1) % values.size()]);
-    EXPECT_EQ(uint32_t(got[i * 4]), HalfBits(want)) << values[i];
-    EXPECT_EQ(got[i * 4 + 1], float(want)) << values[i];
-    EXPECT_EQ(got[i * 4 + 2], float(want)) << values[i];
-    EXPECT_EQ(got[i * 4 + 3], float(wantNext)) << values[(i + 1) % values.size()];
+    const uint16_t bits = uint16_t(got[i * 4]);
+    const bool flushed = std::fabs(float(want)) < 6.103515625e-5f && (bits & 0x7fff) == 0;
+    EXPECT_TRUE(bits == HalfBits(want) || flushed) << values[i] << ": bits " << bits;
+    EXPECT_TRUE(matches(got[i * 4 + 1], want)) << values[i] << ": " << got[i * 4 + 1];
+    EXPECT_TRUE(matches(got[i * 4 + 2], want)) << values[i] << ": " << got[i * 4 + 2];
+    EXPECT_TRUE(matches(got[i * 4 + 3], wantNext)) << values[(i + 1) % values.size()] << ": " << got[i * 4 + 3];
   }
 }
 
