@@ -201,7 +201,9 @@ void FXBase::StabiliseInput(FrameContext& ctx) {
     stabH = std::min(stabH, ctx.scaledHeight);
   }
   // The stabilised input replaces the input for every later pass of the frame.
-  const GLuint stabilised = stabilise_.Run(quad, ctx.input, stabW, stabH, stab, physics_.CurrentFrameStep());
+  const bool inputTexels = stabW == ctx.inputHardwareWidth && stabH == ctx.inputHardwareHeight;
+  const GLuint stabilised =
+      stabilise_.Run(quad, ctx.input, stabW, stabH, inputTexels, stab, physics_.CurrentFrameStep());
   if (stabilised) {
     ctx.input = stabilised;
     ctx.inputWidth = stabW;

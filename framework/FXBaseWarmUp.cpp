@@ -89,6 +89,14 @@ void FXBase::WarmUp() {
       ctx.RestoreViewport();
       const TargetSize field = FieldSizeFor(width, height);
       if (AllocateFields({WarmUpSide(field.width, kFieldCell), WarmUpSide(field.height, kFieldCell)})) {
+        {
+          // Below full scale the stabilisation resamples the input to the scaled size (first: the
+          // passes below stabilise at full size again).
+          const ScopedParamValues values(*this, {{"Scope", 1.0f}, {"Edge_Smooth", 0.8f}});
+          FrameContext scaled = WarmUpContext(input.GetTextureID(), kScale50);
+          StabiliseInput(scaled);
+          ctx.RestoreViewport();
+        }
         // The passes before the main pass with the stabilised input and each mask program: the
         // input's alpha, the learned background, the person model (its inference spread over
         // frames: each of its passes once, then its mask); the motion reveal where the effect has

@@ -16,9 +16,12 @@ namespace fx {
 
 using ffglex::ScopedSamplerActivation;
 
-bool StabiliseStage::Compile() { return CompilePass(stabProgram_, fxsrc::stabilise); }
+bool StabiliseStage::Compile() {
+  return CompilePass(stabProgram_, fxsrc::stabilise, "#define FX_STAB_TEXELS 0\n") &&
+         CompilePass(stabTexelsProgram_, fxsrc::stabilise, "#define FX_STAB_TEXELS 1\n");
+}
 
-GLuint StabiliseStage::Run(const ffglex::ScreenQuad& quad, GLuint input, int width, int height,
+GLuint StabiliseStage::Run(const ffglex::ScreenQuad& quad, GLuint input, int width, int height, bool inputTexels,
                            const StabiliseSettings& s, float frameStep) {
   if (!s.stabOn && !s.revealOn) {
     stabActive_ = revealActive_ = false;
@@ -56,15 +59,14 @@ GLuint StabiliseStage::Run(const ffglex::ScreenQuad& quad, GLuint input, int wid
   }
 
   {
-    // The previous frame is read with its own filtering: a host sampler object must not change how.
-    ffglex::glstate::ResetSampler(1);
+    ffglex::Shader& program = inputTexels ? stabTexelsProgram_ : stabProgram_;
     ScopedSamplerActivation in(0, input);
     ScopedSamplerActivation prev(1, stab_.Current().GetTextureID());
-    stabProgram_.Use();
-    stabProgram_.Set("inputTexture", 0);
-    stabProgram_.Set("prevTex", 1);
-    stabProgram_.Set("amin", 1.0f - PerFrame(0.9f * s.edgeSmooth, frameStep));
-    stabProgram_.Set("warm", stabWarm_ < 1 ? 1.0f : 0.0f);
+    program.Use();
+    program.Set("inputTexture", 0);
+    program.Set("prevTex", 1);
+    program.Set("amin", 1.0f - PerFrame(0.9f * s.edgeSmooth, frameStep));
+    program.Set("warm", stabWarm_ < 1 ? 1.0f : 0.0f);
     DrawInto(stab_.Other(), quad);
   }
   const GLuint previous = stab_.Current().GetTextureID();
@@ -104,6 +106,7 @@ void StabiliseStage::ReleaseTargets() {
 
 void StabiliseStage::Release() {
   stabProgram_.Release();
+  stabTexelsProgram_.Release();
   revealProgram_.Release();
   revealLatch_ = false;
   ReleaseTargets();

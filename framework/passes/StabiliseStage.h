@@ -20,8 +20,9 @@ class StabiliseStage {
  public:
   bool Compile();
   // Runs the stage; returns the stabilised input texture, or 0 when the raw input stays in use.
-  // `width`/`height`: the stabilised size (the input's allocated size, limited when scaled).
-  GLuint Run(const ffglex::ScreenQuad& quad, GLuint input, int width, int height,
+  // `width`/`height`: the stabilised size (the input's allocated size, limited when scaled);
+  // `inputTexels`: it is the input's allocated size.
+  GLuint Run(const ffglex::ScreenQuad& quad, GLuint input, int width, int height, bool inputTexels,
              const StabiliseSettings& s, float frameStep);
   // Current reveal history, or 0.
   GLuint RevealTexture() const { return reveal_.Ready() ? reveal_.Current().GetTextureID() : 0; }
@@ -33,7 +34,7 @@ class StabiliseStage {
   void RunReveal(const ffglex::ScreenQuad& quad, GLuint previous, const StabiliseSettings& s,
                  float frameStep);
 
-  ffglex::Shader stabProgram_, revealProgram_;
+  ffglex::Shader stabProgram_, stabTexelsProgram_, revealProgram_;
   bool revealLatch_ = false;
   TargetPair stab_, reveal_;
   int width_ = 0, height_ = 0;

@@ -9,11 +9,16 @@ uniform float amin;
 uniform float warm;
 
 void main() {
+  // The previous frame's target has this one's size, and with FX_STAB_TEXELS 1 so has the input:
+  // the texel under the pixel is read whole (what a filtered read at its centre gives, at about
+  // twice the cost on llvmpipe). Otherwise the input is resampled to this size.
+  ivec2 texel = ivec2(gl_FragCoord.xy);
+#if FX_STAB_TEXELS
+  vec4 c = texelFetch(inputTexture, texel, 0);
+#else
   vec4 c = texture(inputTexture, uv);
-  // The previous frame's target has this one's size and the pixel lies on its texel's centre: a
-  // filtered read returns that texel, and on a software rasteriser it costs less than texelFetch
-  // of 8-bit texels. Its unit's sampler binding is reset for the frame.
-  vec4 p = texture(prevTex, uv);
+#endif
+  vec4 p = texelFetch(prevTex, texel, 0);
   float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
   float alpha = warm > 0.5 ? mix(p.a, c.a, k) : c.a;
   // One division for the three cases: every side of a choice is paid per pixel.
