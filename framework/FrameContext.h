@@ -23,12 +23,14 @@ struct FrameContext {
   bool inertiaPrefilter = false;  // the inertia low-pass is precomputed at field resolution
   double hostTime = 0.0;
 
-  // Whether the visible texels of `input` and the pixels of a width x height target are one to one.
+  // Whether the visible texels of `input` and the pixels of a width x height target are one to one
+  // (and the visible part lies within the texture, as a host's record may say otherwise).
   bool InputTexelsMatch(int width, int height) const {
     const auto same = [](float visible, int pixels) {
       return visible > float(pixels) - 0.01f && visible < float(pixels) + 0.01f;
     };
-    return same(maxU * float(inputWidth), width) && same(maxV * float(inputHeight), height);
+    return maxU <= 1.0f && maxV <= 1.0f && same(maxU * float(inputWidth), width) &&
+           same(maxV * float(inputHeight), height);
   }
 
   void RestoreViewport() const { ffglex::glstate::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]); }

@@ -14,7 +14,8 @@ void main() {
   // twice the cost on llvmpipe). Otherwise the input is resampled to this size.
   ivec2 texel = ivec2(gl_FragCoord.xy);
 #if FX_STAB_TEXELS
-  vec4 c = texelFetch(inputTexture, texel, 0);
+  // Within the texture whatever size the host's record gave it.
+  vec4 c = texelFetch(inputTexture, min(texel, textureSize(inputTexture, 0) - 1), 0);
 #else
   vec4 c = texture(inputTexture, uv);
 #endif

@@ -116,7 +116,8 @@ class CallOut : public ::testing::Test {
   Pixels Run(const Subject* subject, int frames) {
     return RunClip(frames, [subject](int i) { return Input(subject, i); });
   }
-  // The input's visible size, the size of its texture and its filtering.
+  // The input's visible size, the size of its texture and its filtering (clamped to the edge, as
+  // hosts have their textures).
   struct InputLayout {
     int width = kW, height = kH, hardwareWidth = kW, hardwareHeight = kH;
     GLint filter = GL_NEAREST;
@@ -131,6 +132,8 @@ class CallOut : public ::testing::Test {
       glBindTexture(GL_TEXTURE_2D, input.texture);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, layout.filter);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, layout.filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
       glBindTexture(GL_TEXTURE_2D, 0);
       FFGLTextureStruct tex{uint32_t(layout.width), uint32_t(layout.height), uint32_t(layout.hardwareWidth),
                             uint32_t(layout.hardwareHeight), input.texture};
@@ -246,38 +249,43 @@ TEST_F(CallOut, WithoutASubjectOnlyTheFrameAndCaptionsAreDrawn) {
 // the output is the input kept within its alpha at any Mix: colour above alpha comes down to it.
 TEST_F(CallOut, AwayFromTheOverlaysTheInputIsKeptWithinItsAlpha) {
   // Texel by texel where the input's visible texels and the output's pixels are one to one (in a
-  // texture of the same size, or in a larger one), filtered where the input is stretched.
+  // texture of the same size, or in a larger one), filtered where the input is stretched, and
+  // where the host's record says the picture is wider than its texture (clamped to its edge).
   struct Case {
     const char* name;
     InputLayout layout;
   };
   const Case cases[] = {{"same size", {}},
                         {"inside a larger texture, filtered", {kW, kH, 512, 256, GL_LINEAR}},
-                        {"half size, stretched", {kW / 2, kH / 2, kW / 2, kH / 2, GL_LINEAR}}};
+                        {"half size, stretched", {kW / 2, kH / 2, kW / 2, kH / 2, GL_LINEAR}},
+                        {"wider than its texture", {kW, kH, kW / 2, kH, GL_LINEAR}}};
   for (const Case& c : cases) {
     const InputLayout& in = c.layout;
-    const bool stretched = in.width != kW;
+    const bool oneToOne =
+        in.width == kW && in.height == kH && in.hardwareWidth >= kW && in.hardwareHeight >= kH;
     // One to one: colour above alpha almost everywhere, changing from pixel to pixel, so a read of
-    // a neighbour shows. Stretched: red and green alternate from texel to texel, so a filtered read
+    // a neighbour shows. Otherwise red and green alternate from texel to texel, so a filtered read
     // between two texels differs from either; blue above alpha.
     const auto texel = [&](int x, int y, int ch) -> int {
-      if (stretched) return ch == 3 ? 200 : ch == 0 ? x % 2 * 200 : ch == 1 ? y % 2 * 180 : 250;
+      if (!oneToOne) return ch == 3 ? 200 : ch == 0 ? x % 2 * 200 : ch == 1 ? y % 2 * 180 : 250;
       const int v[4] = {(x * 7) % 256, (x * 3 + y * 5) % 256, (y * 11) % 256, (x + y) % 4 * 25};
       return v[ch];
     };
     std::vector<uint8_t> px(size_t(in.hardwareWidth) * in.hardwareHeight * 4, 255);
-    for (int y = 0; y < in.height; ++y)
-      for (int x = 0; x < in.width; ++x)
+    for (int y = 0; y < std::min(in.height, in.hardwareHeight); ++y)
+      for (int x = 0; x < std::min(in.width, in.hardwareWidth); ++x)
         for (int ch = 0; ch < 4; ++ch)
           px[(size_t(y) * in.hardwareWidth + x) * 4 + ch] = uint8_t(texel(x, y, ch));
-    // The input under output pixel (x, y): its texel, or the bilinear mean of the four around it.
+    // The input under output pixel (x, y): its texel, or the bilinear mean of the four texels
+    // around the filtered position, clamped to the texture's edge.
     const auto want = [&](int x, int y, int ch) -> double {
-      if (!stretched) return texel(x, y, ch);
+      if (oneToOne) return texel(x, y, ch);
       const double u = (x + 0.5) * in.width / kW - 0.5, v = (y + 0.5) * in.height / kH - 0.5;
       const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
       const double fx = u - x0, fy = v - y0;
       const auto at = [&](int tx, int ty) {
-        return double(texel(std::clamp(tx, 0, in.width - 1), std::clamp(ty, 0, in.height - 1), ch));
+        const int cx = std::clamp(tx, 0, in.hardwareWidth - 1), cy = std::clamp(ty, 0, in.hardwareHeight - 1);
+        return double(texel(cx, cy, ch));
       };
       return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
              (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
@@ -295,7 +303,7 @@ TEST_F(CallOut, AwayFromTheOverlaysTheInputIsKeptWithinItsAlpha) {
           const double alpha = want(x, y, 3);
           for (int ch = 0; ch < 4; ++ch) {
             const double w = ch < 3 ? std::min(want(x, y, ch), alpha) : alpha;
-            if (std::abs(o[ch] - w) > (stretched ? 2.0 : 1.0)) ++off;
+            if (std::abs(o[ch] - w) > (oneToOne ? 1.0 : 2.0)) ++off;
           }
         }
       }
