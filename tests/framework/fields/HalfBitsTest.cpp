@@ -80,15 +80,16 @@ TEST(HalfBits, MatchTheCpuConversionAndKeepHalvesExact) {
   ASSERT_EQ(got.size(), values.size() * 4);
   // The CPU's half, or its signed zero below the smallest normal half where the rasteriser
   // flushes subnormals (either is right there).
-  const auto matches = [](float got, _Float16 want) {
-    const bool subnormal = std::fabs(float(want)) < 6.103515625e-5f;
-    return got == float(want) || (subnormal && got == 0.0f && std::signbit(got) == std::signbit(float(want)));
+  const auto subnormal = [](_Float16 want) { return std::fabs(float(want)) < 6.103515625e-5f; };
+  const auto matches = [&subnormal](float got, _Float16 want) {
+    const bool signedZero = got == 0.0f && std::signbit(got) == std::signbit(float(want));
+    return got == float(want) || (subnormal(want) && signedZero);
   };
   for (size_t i = 0; i < values.size(); ++i) {
     const _Float16 want = _Float16(values[i]);
     const _Float16 wantNext = _Float16(values[(i + 1) % values.size()]);
     const uint16_t bits = uint16_t(got[i * 4]);
-    const bool flushed = std::fabs(float(want)) < 6.103515625e-5f && (bits & 0x7fff) == 0;
+    const bool flushed = subnormal(want) && (bits & 0x7fff) == 0;
     EXPECT_TRUE(bits == HalfBits(want) || flushed) << values[i] << ": bits " << bits;
     EXPECT_TRUE(matches(got[i * 4 + 1], want)) << values[i] << ": " << got[i * 4 + 1];
     EXPECT_TRUE(matches(got[i * 4 + 2], want)) << values[i] << ": " << got[i * 4 + 2];
