@@ -10,6 +10,7 @@
 
 #include "FrameGeometry.h"
 #include "PassTimes.h"
+#include "Platform.h"
 #include "ScopedBindings.h"
 #include "ShaderAssembly.h"
 #include "TextureUnits.h"
@@ -121,6 +122,8 @@ uint32_t FXBase::Init() {
           shader) &&
       (!variants_.TileProgram() || overlayTiles_.Compile());
   if (!ok) return FF_FAIL;
+  std::string tiles;
+  overlayTilesOn_ = !platform::GetEnv("FX_OVERLAY_TILES", tiles) || tiles != "0";
   // The person model is optional: without it its mask source reads the input's alpha.
   fields_.InitPersonModel();
   WarmUp();
@@ -314,7 +317,8 @@ void FXBase::DrawMainPass(const FrameContext& ctx, MainTarget target, unsigned o
   // overlays.
   ffglex::Shader* tileProgram = variants_.TileProgram();
   ffglex::Shader* layerProgram = variants_.LayerProgram();
-  const bool tiles = programs.size() == 2 && tileProgram && overlayTiles_.Prepare(targetWidth, targetHeight);
+  const bool tiles = overlayTilesOn_ && programs.size() == 2 && tileProgram &&
+                     overlayTiles_.Prepare(targetWidth, targetHeight);
   // With the layer, the background and the tiles are drawn by the variants without the switches
   // confined to the logo's tiles: the tiles where only screen-fixed overlays may have ink by a
   // twin without the moving ones, first, then the tiles of the moving ones. While a confined

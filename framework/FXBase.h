@@ -237,6 +237,9 @@ class FXBase : public ffglqs::Effect {
   bool blitLatch_ = false;
   SharedTargetHolder scaledMain_;
   OverlayTiles overlayTiles_;
+  // FX_OVERLAY_TILES=0 when GL is initialised: the overlay pass covers the whole target instead of
+  // its tiles (a check that the tiles hold every overlay).
+  bool overlayTilesOn_ = true;
   OverlayLayer overlayLayer_;
   std::vector<std::string> layerParameters_;
   std::vector<std::string> layerSwitches_;

@@ -183,9 +183,13 @@ float captionInk(int k, vec2 P, float A, float h) {
   return ink;
 }
 
-// The margin around an overlay's lines within which a tile counts as near it: a few pixels,
-// widened by `reach` (P units).
-float overlayPad(float reach) { return 2.0 * PX() * Line + 2.0 * PX() + reach; }
+// The margin around an overlay within which a tile counts as near it: as far as the widest line's
+// ink reaches from its outline (the screen frame's, 1.1 line widths; a line's coverage is 0 from
+// there on), `reach` (P units), and a quarter pixel for rounding.
+float overlayPad(float reach) { return 1.1 * PX() * Line + 0.25 * PX() + reach; }
+
+// A tile's pixel centres lie within reach x sqrt(2) of its centre in straight distance.
+const float kTileDiagonal = 1.4143;
 
 // Where the "With Text" logo after the first corner caption may have ink: the tiles there are
 // drawn by the program with the logo's code, every other tile by one without it.
@@ -201,7 +205,8 @@ bool fxOverlayLogo(vec2 uv, float reach) {
 
 // Where each group of overlays may have ink: x the call-outs (boxes, panels, leaders and
 // hashtags), y the screen frame, z the corner captions and the logo after the first caption, each
-// 1 within overlayPad(reach). Everything else is the background pass's picture.
+// 1 within overlayPad(reach). A region box has ink on its outline only, the panels all over.
+// Everything else is the background pass's picture.
 vec3 fxOverlayParts(vec2 uv, float reach) {
   vec2 P = toP(uv);
   float lw = PX() * Line;
@@ -216,8 +221,8 @@ vec3 fxOverlayParts(vec2 uv, float reach) {
       vec2 rc, rh, pc, ph, a0, a1;
       calloutLayout(k, lo, hi, rc, rh, pc, ph);
       leaderOf(rc, rh, pc, ph, a0, a1);
-      if (inBox(P, rc - rh - pad, rc + rh + pad) || inBox(P, pc - ph - pad, pc + ph + pad) ||
-          segD(P, a0, a1) < pad) {
+      if (abs(rectD(P, rc, rh)) < pad || inBox(P, pc - ph - pad, pc + ph + pad) ||
+          segD(P, a0, a1) < overlayPad(reach * kTileDiagonal)) {
         parts.x = 1.0;
       }
       if (k < 2 && HUD > 0.0) {
@@ -230,7 +235,7 @@ vec3 fxOverlayParts(vec2 uv, float reach) {
   }
   if (HUD > 0.0) {
     float A = ASPECT();
-    if (abs(rectD(P, vec2(A * 0.5, 0.5), vec2(A * 0.5 - kFrameMargin, 0.5 - kFrameMargin))) < lw * 1.1 + pad) {
+    if (abs(rectD(P, vec2(A * 0.5, 0.5), vec2(A * 0.5 - kFrameMargin, 0.5 - kFrameMargin))) < pad) {
       parts.y = 1.0;
     }
     float h = captionHeight();
@@ -299,17 +304,22 @@ void main() {
     vec2 lo = toP(blobBox[0].xy);
     vec2 hi = toP(blobBox[0].zw);
     int insets = int(floor(Insets + 0.5));
-    // The call-outs are laid out once. The hashtag whose box holds P (the later one where two
-    // overlap, as it is drawn over the other) is then read from the atlas once, before the
-    // call-outs are drawn in order: every read written here is paid by every pixel of the
-    // call-outs' tiles.
+    // The call-outs are laid out once. The hashtag and the panel whose boxes hold P (the later
+    // one where two overlap, as it is drawn over the other) are then read once, the hashtag from
+    // the atlas and the panel's magnified copy from the input, before the call-outs are drawn in
+    // order: every read written here is paid by every pixel of the call-outs' tiles.
     vec2 rcs[3], rhs[3], pcs[3], phs[3];
-    int tagK = -1;
-    vec2 tagOrg = vec2(0.0);
+    int tagK = -1, panelK = -1;
+    vec2 tagOrg = vec2(0.0), panelSrc = vec2(0.0);
     float tg = 0.021 * Text_Size;
     for (int k = 0; k < 3; ++k) {
       if (k >= insets) break;
       calloutLayout(k, lo, hi, rcs[k], rhs[k], pcs[k], phs[k]);
+      vec2 dp = P - pcs[k];
+      if (abs(dp.x) < phs[k].x && abs(dp.y) < phs[k].y) {
+        panelK = k;
+        panelSrc = rcs[k] + dp / phs[k] * rhs[k] * (2.0 / Zoom) * 1.2;
+      }
       vec2 org = vec2(pcs[k].x - phs[k].x, pcs[k].y + phs[k].y + lw * 2.0 + 0.004);
       vec2 size = vec2(brandW(8 + k) * tg + max(Text_Bold, 0.0) * 0.075 * tg, tg);
       if (k < 2 && HUD > 0.0 && inBox(P, org, org + size)) {
@@ -318,6 +328,7 @@ void main() {
       }
     }
     float tagInk = tagK >= 0 ? brandLB(8 + tagK, P, tagOrg, tg, Text_Bold) * al * HUD : 0.0;
+    vec3 panelCol = S(toUV(panelSrc));
     for (int k = 0; k < 3; ++k) {
       if (k >= insets) break;
       vec2 rc = rcs[k], rh = rhs[k], pc = pcs[k], ph = phs[k];
@@ -325,10 +336,10 @@ void main() {
       float rl = lineCov(rectD(P, rc, rh), lw) * al;
 
       // Magnified, opaque copy of the region, with the optional title bar and its barcode.
+      // A panel under a later one is covered by it whole, title bar included.
       vec2 dp = P - pc;
-      if (abs(dp.x) < ph.x && abs(dp.y) < ph.y) {
-        vec2 src = rc + dp / ph * rh * (2.0 / Zoom) * 1.2;
-        col = S(toUV(src));
+      if (k == panelK) {
+        col = panelCol;
         alpha = 1.0;
         if (Panel_Bar > 0.5 && dp.y > ph.y - 0.014) {
           col = gc;

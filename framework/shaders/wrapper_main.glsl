@@ -5,8 +5,10 @@
 // the tile pass (FX_PASS 3) marks those tiles, one output texel per tile of fxTilePx pixels
 // holding the effect's three overlay groups and the logo (fxTileParts): the screen-anchored one,
 // and a logo the effect draws itself when it defines FX_OVERLAY_LOGO and fxOverlayLogo (true
-// where that logo may have ink within `reach` of uv). The layer pass (FX_PASS 4) draws the
-// effect's overlay layer (fxOverlayLayer) over the tiles of the third group.
+// where that logo may have ink within `reach` of uv: the centres of the tile's pixels lie within
+// `reach` of its centre along each axis, within reach x sqrt(2) in straight distance). The layer
+// pass (FX_PASS 4) draws the effect's overlay layer (fxOverlayLayer) over the tiles of the third
+// group.
 #if FX_GENERIC_INERTIA
 #include "inertia_lowpass.glsl"
 #endif
@@ -21,9 +23,10 @@ uniform float fxDebrisTarget;
 
 void main() {
 #if FX_PASS == 3
-  // The tile's centre on the main target, and how far its pixels lie from it (P units).
+  // The tile's centre on the main target, and how far its pixels' centres lie from it along
+  // either axis (P units): half a tile less half a pixel.
   vec2 centre = gl_FragCoord.xy * fxTilePx / max(resolution, vec2(1.0));
-  float reach = fxTilePx * 0.75 / max(resolution.y, 1.0);
+  float reach = (fxTilePx - 1.0) * 0.5 / max(resolution.y, 1.0);
   vec3 parts = step(0.5, fxOverlayParts(centre, reach));
 #if FX_BRAND
   bool logoNearby = brandScreenNearby(centre, 2.0 / max(resolution.y, 1.0) + reach);

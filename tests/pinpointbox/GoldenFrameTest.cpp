@@ -210,6 +210,30 @@ TEST_P(Golden, FrameMatchesTheRecordedFrame) {
   }
 }
 
+// Drawn over its tiles, the overlay pass gives the frame it gives over the whole target: every
+// pixel an overlay inks lies in a tile marked for it. Only rounding differs (away from the
+// overlays the background pass keeps the input within its alpha without a division and a
+// product), by at most a level.
+TEST_P(Golden, TheOverlayTilesHoldEveryOverlay) {
+  const GoldenCase c = Cases()[size_t(GetParam())];
+  const std::vector<uint8_t> tiled = Render(c);
+  setenv("FX_OVERLAY_TILES", "0", 1);
+  const std::vector<uint8_t> whole = Render(c);
+  unsetenv("FX_OVERLAY_TILES");
+  ASSERT_EQ(tiled.size(), size_t(kW) * kH * 4);
+  ASSERT_EQ(whole.size(), tiled.size());
+  int worst = 0;
+  size_t at = 0;
+  for (size_t i = 0; i < tiled.size(); ++i) {
+    const int d = std::abs(int(tiled[i]) - int(whole[i]));
+    if (d > worst) {
+      worst = d;
+      at = i / 4;
+    }
+  }
+  EXPECT_LE(worst, 1) << c.name << ": " << worst << " levels apart at x " << at % kW << " y " << at / kW;
+}
+
 INSTANTIATE_TEST_SUITE_P(CallOut, Golden, ::testing::Range(0, int(Cases().size())),
                          [](const ::testing::TestParamInfo<int>& info) {
                            std::string name = Cases()[size_t(info.param)].name;
