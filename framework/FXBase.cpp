@@ -112,8 +112,9 @@ uint32_t FXBase::Init() {
       fields_.CompileFieldPrograms(motionFieldFlag_) &&
       (!stateFlag_ || stateStage_.Compile(VertexProgram(), BuildProgramText(stateText_))) &&
       (!preFlag_ || preStage_.Compile(VertexProgram(), BuildProgramText(preText_))) &&
-      (history_.count < 1 || historyStage_.Compile()) && physics_.CompilePhysics() && stabilise_.Compile() &&
-      fields_.CompileSmoothing() && (!genericInertia_ || physics_.CompileInertiaPrefilter()) &&
+      (history_.count < 1 || historyStage_.Compile()) && physics_.CompilePhysics() &&
+      stabilise_.Compile(VertexProgram()) && fields_.CompileSmoothing() &&
+      (!genericInertia_ || physics_.CompileInertiaPrefilter()) &&
       shading_.Compile(VertexProgram(),
                        make3D_ ? BuildProgramText(AssembleShadingProgram(true)) : std::string(),
                        volumeShading_ ? BuildProgramText(AssembleShadingProgram(false)) : std::string()) &&
@@ -124,6 +125,8 @@ uint32_t FXBase::Init() {
   if (!ok) return FF_FAIL;
   std::string tiles;
   overlayTilesOn_ = !platform::GetEnv("FX_OVERLAY_TILES", tiles) || tiles != "0";
+  stabTilesOn_ = !platform::GetEnv("FX_STAB_TILES", tiles) || tiles != "0";
+  stabilise_.SetTiles(stabTilesOn_);
   // The person model is optional: without it its mask source reads the input's alpha.
   fields_.InitPersonModel();
   WarmUp();

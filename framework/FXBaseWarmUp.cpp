@@ -111,12 +111,15 @@ void FXBase::WarmUp() {
                                                  {"Edge_Smooth", 0.8f},
                                                  {"Motion_Mode", 1.0f},
                                                  {"Motion", 1.0f}});
+          // The first source's frame draws the stabilisation whole, the others over its tiles.
+          stabilise_.SetTiles(stabTilesOn_ && source.option != maskSources[0].option);
           for (int frame = 0; frame < source.frames; ++frame) {
             ctx.input = input.GetTextureID();
             StabiliseInput(ctx);
             ComputeFields(ctx);
           }
         }
+        stabilise_.SetTiles(stabTilesOn_);
 
         // The main pass with every combination of the switches, and each kind of stand-in an
         // effect binds for a switch without a parameter of its own.

@@ -1,7 +1,9 @@
 #version 410 core
 // Input stabilisation: the input's alpha low-passed over time; the colour of nearly transparent
 // pixels comes from the previous frame. Premultiplied in and out.
+#if !FX_STAB_TEXELS
 in vec2 uv;
+#endif
 out vec4 fragColor;
 uniform sampler2D inputTexture;
 uniform sampler2D prevTex;

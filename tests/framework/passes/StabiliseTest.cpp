@@ -2,11 +2,13 @@
 // low-passed over time (small changes follow at the rate Edge_Smooth sets, large ones pass at
 // once), a nearly transparent pixel takes its colour from the previous frame, and the first two
 // frames pass the input through; the same whether the input has the stabilised size (read texel
-// by texel) or is larger (resampled to it).
+// by texel) or is larger (resampled to it). Drawn over its tiles (the input copied elsewhere) the
+// pass gives the frames it gives drawn whole.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +16,10 @@
 #include "ScreenQuad.h"
 #include "TestHost.h"
 #include "passes/StabiliseStage.h"
+
+namespace fxsrc {
+extern const char main_vertex[];
+}
 
 namespace {
 
@@ -55,7 +61,7 @@ TEST(Stabilise, AlphaIsLowPassedLargeChangesPassAndNearlyTransparentPixelsKeepTh
   for (const int scale : {1, 2}) {
     SCOPED_TRACE(testing::Message() << "input " << scale << " x the stabilised size");
     fx::StabiliseStage stage;
-    ASSERT_TRUE(stage.Compile());
+    ASSERT_TRUE(stage.Compile(fxsrc::main_vertex));
     const fx::StabiliseSettings s{true, false, 0.8f, 0.6f, 0.9f};
     std::vector<float> out;
     for (int frame = 0; frame < 4; ++frame) {
@@ -86,6 +92,73 @@ TEST(Stabilise, AlphaIsLowPassedLargeChangesPassAndNearlyTransparentPixelsKeepTh
     EXPECT_NEAR(at(2, 2), 0.0f, 1.0 / 255);
     for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(at(3, ch), Column(3, 3)[ch], 1.5 / 255);
     stage.Release();
+  }
+  quad.Release();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A picture over several tiles (the last column and row of them partial) in frame `frame`: a disc
+// that moves 3 pixels a frame, its alpha 0 or 1 or ramping over `edge` pixels, on a background of
+// alpha `ground` (with colour under alpha 0 in its right part when `hidden`).
+struct Scene {
+  const char* name;
+  float edge;
+  float ground;
+  bool hidden;
+};
+
+std::vector<uint8_t> ScenePicture(const Scene& scene, int w, int h, int frame) {
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float d = std::hypot(float(x - 12 - 3 * frame), float(y - 20)) - 10.0f;
+      float a = scene.edge > 0.0f ? std::clamp(0.5f - d / scene.edge, 0.0f, 1.0f) : (d < 0.0f ? 1.0f : 0.0f);
+      a = std::max(a, scene.ground);
+      uint8_t* p = &px[(size_t(y) * w + x) * 4];
+      const uint8_t alpha = uint8_t(std::lround(a * 255));
+      p[0] = uint8_t(std::lround(0.9f * alpha));
+      p[1] = uint8_t(std::lround(0.3f * alpha * float(x) / float(w)));
+      p[2] = uint8_t(std::lround(0.6f * alpha));
+      p[3] = alpha;
+      if (scene.hidden && alpha == 0 && x > w / 2 && y % 3 == 0) p[0] = 40;
+    }
+  return px;
+}
+
+TEST(Stabilise, OverItsTilesThePassGivesTheFramesItGivesWhole) {
+  testhost::EnsureGLContext();
+  ffglex::ScreenQuad quad;
+  ASSERT_TRUE(quad.Initialise());
+  constexpr int w = 70, h = 40;  // 5 x 3 tiles of 16 pixels
+  const Scene scenes[] = {
+      {"hard-edged matte", 0.0f, 0.0f, false},  // only copies: every alpha 0 or 1
+      {"soft edge", 4.0f, 0.0f, false},
+      {"colour under zero alpha", 0.0f, 0.0f, true},
+      {"opaque", 0.0f, 1.0f, false},
+      {"translucent everywhere", 3.0f, 0.4f, false},
+  };
+  const fx::StabiliseSettings s{true, false, 0.8f, 0.6f, 0.9f};
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    fx::StabiliseStage tiled, whole;
+    ASSERT_TRUE(tiled.Compile(fxsrc::main_vertex));
+    ASSERT_TRUE(whole.Compile(fxsrc::main_vertex));
+    whole.SetTiles(false);
+    for (int frame = 0; frame < 6; ++frame) {
+      SCOPED_TRACE(testing::Message() << "frame " << frame);
+      Image input(w, h, ScenePicture(scene, w, h, frame).data());
+      const GLuint a = tiled.Run(quad, input.texture, w, h, true, s, kStep);
+      const GLuint b = whole.Run(quad, input.texture, w, h, true, s, kStep);
+      ASSERT_NE(a, 0u);
+      ASSERT_NE(b, 0u);
+      const std::vector<float> got = framedriver::ReadTexture(a, w, h);
+      const std::vector<float> want = framedriver::ReadTexture(b, w, h);
+      const auto differs = std::mismatch(got.begin(), got.end(), want.begin());
+      EXPECT_TRUE(differs.first == got.end()) << "texel " << (differs.first - got.begin()) / 4 % w << ", "
+                                              << (differs.first - got.begin()) / 4 / w;
+    }
+    tiled.Release();
+    whole.Release();
   }
   quad.Release();
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
