@@ -209,6 +209,8 @@ vec4 srcPMPixel() {
 }
 
 vec4 field(vec2 p) { return fxSample(maskField, clamp(p, 0.0, 1.0)); }
+// Its channel b alone (one gather).
+float fieldB(vec2 p) { return fxSampleB(maskField, clamp(p, 0.0, 1.0)); }
 
 // The mask field and the body velocity d whole field texels from uv, and the mask field midway
 // between two such offsets. A pass drawn at the field's size defines FX_FIELD_TEXEL_CENTRES: its

@@ -34,18 +34,32 @@ vec4 fxSampleLevel(sampler2D t, vec2 uv, int lod) { return fxSampleLevelIn(t, uv
 
 vec4 fxSample(sampler2D t, vec2 uv) { return fxSampleLevel(t, uv, 0); }
 
-// The same for channel r alone, with one gather of the four texels instead of four reads. The
-// gather is taken at the point between their centres, which picks them whatever the sampler's
-// filter; the sample position is clamped so that they lie inside the texture (a second column or
-// row outside it gets weight 0), so the wrap mode does not matter either.
-float fxSampleR(sampler2D t, vec2 uv) {
+// fxSample's channel r alone (fxSampleR), or b (fxSampleB), with one gather of the four texels
+// instead of four reads. The gather is taken at the point between their centres, which picks them
+// whatever the sampler's filter; the sample position is clamped so that they lie inside the
+// texture (a second column or row outside it gets weight 0), so the wrap mode does not matter
+// either. fxGatherAt gives that point for uv, and in f the second column's and row's weights.
+vec2 fxGatherAt(sampler2D t, vec2 uv, out vec2 f) {
   vec2 size = vec2(textureSize(t, 0));
   vec2 q = clamp(uv * size - 0.5, vec2(0.0), size - 1.0);
   vec2 base = min(floor(q), max(size - 2.0, vec2(0.0)));
-  vec2 f = q - base;
-  // x: (base.x, base.y + 1), y: (base.x + 1, base.y + 1), z: (base.x + 1, base.y), w: base.
-  vec4 g = textureGather(t, (base + 1.0) / size, 0);
-  return mix(mix(g.w, g.z, f.x), mix(g.x, g.y, f.x), f.y);
+  f = q - base;
+  return (base + 1.0) / size;
+}
+
+// x: (base.x, base.y + 1), y: (base.x + 1, base.y + 1), z: (base.x + 1, base.y), w: base.
+float fxGatherMix(vec4 g, vec2 f) { return mix(mix(g.w, g.z, f.x), mix(g.x, g.y, f.x), f.y); }
+
+float fxSampleR(sampler2D t, vec2 uv) {
+  vec2 f;
+  vec2 at = fxGatherAt(t, uv, f);
+  return fxGatherMix(textureGather(t, at, 0), f);
+}
+
+float fxSampleB(sampler2D t, vec2 uv) {
+  vec2 f;
+  vec2 at = fxGatherAt(t, uv, f);
+  return fxGatherMix(textureGather(t, at, 2), f);
 }
 
 // Trilinear sample at level `lod` of a mip chain whose level 0 is `size0` texels, each level

@@ -95,8 +95,8 @@ StudioTerms studioTerms(vec2 uv, float relief, float edge, float shadow) {
   vec3 inside = s4.a > 1e-3 ? s4.rgb / s4.a : vec3(0.6);
 
   // Soft offset shadow plus tight contact shadow, sampled up and to the left of the pixel.
-  float sh = smoothstep(0.05, 0.55, field(uv - vec2(0.02, -0.032)).b) * 0.55 +
-             smoothstep(0.3, 0.6, field(uv - vec2(0.004, -0.006)).b) * 0.35;
+  float sh = smoothstep(0.05, 0.55, fieldB(uv - vec2(0.02, -0.032))) * 0.55 +
+             smoothstep(0.3, 0.6, fieldB(uv - vec2(0.004, -0.006))) * 0.35;
 
   StudioTerms t;
   t.light = vec4(dk * ao, df * ao, ao, coat * 0.95 + broad * 0.18);
