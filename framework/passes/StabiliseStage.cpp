@@ -135,13 +135,21 @@ bool StabiliseStage::Copyable(GLuint input) {
   copySource_ = {input, width_, height_, false};
   if (!copyFramebuffer_) glGenFramebuffers(1, &copyFramebuffer_);
   if (!copyFramebuffer_) return false;
-  // The input is bound on its unit: its format and real size, read once for this texture and size.
-  GLint format = 0, w = 0, h = 0;
+  // The input is bound on its unit: its format, real size and what a read of it sees beyond the
+  // texels (a blit takes level 0 as stored, a texel read the base level through the swizzle),
+  // read once for this texture and size.
+  GLint format = 0, w = 0, h = 0, base = 0;
+  GLint swizzle[4] = {0, 0, 0, 0};
   ffglex::glstate::ActiveTexture(kInputUnit);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-  if ((format != GL_RGBA8 && format != GL_RGB8) || w != width_ || h != height_) return false;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, &base);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  const bool plain =
+      swizzle[0] == GL_RED && swizzle[1] == GL_GREEN && swizzle[2] == GL_BLUE && swizzle[3] == GL_ALPHA;
+  if ((format != GL_RGBA8 && format != GL_RGB8) || w != width_ || h != height_ || base != 0 || !plain)
+    return false;
   const GLuint read = ffglex::glstate::ReadFramebuffer();
   ffglex::glstate::BindReadFramebuffer(copyFramebuffer_);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, input, 0);

@@ -99,12 +99,14 @@ TEST(Stabilise, AlphaIsLowPassedLargeChangesPassAndNearlyTransparentPixelsKeepTh
 
 // A picture over several tiles (the last column and row of them partial) in frame `frame`: a disc
 // that moves 3 pixels a frame, its alpha 0 or 1 or ramping over `edge` pixels, on a background of
-// alpha `ground` (with colour under alpha 0 in its right part when `hidden`).
+// alpha `ground` (with colour under alpha 0 in its right part when `hidden`); `swizzled`: the
+// texture gives its red and blue swapped (the copy must not bypass that).
 struct Scene {
   const char* name;
   float edge;
   float ground;
   bool hidden;
+  bool swizzled = false;
 };
 
 std::vector<uint8_t> ScenePicture(const Scene& scene, int w, int h, int frame) {
@@ -136,6 +138,7 @@ TEST(Stabilise, OverItsTilesThePassGivesTheFramesItGivesWhole) {
       {"colour under zero alpha", 0.0f, 0.0f, true},
       {"opaque", 0.0f, 1.0f, false},
       {"translucent everywhere", 3.0f, 0.4f, false},
+      {"swizzled opaque texture", 0.0f, 1.0f, false, true},
   };
   const fx::StabiliseSettings s{true, false, 0.8f, 0.6f, 0.9f};
   for (const Scene& scene : scenes) {
@@ -147,6 +150,12 @@ TEST(Stabilise, OverItsTilesThePassGivesTheFramesItGivesWhole) {
     for (int frame = 0; frame < 6; ++frame) {
       SCOPED_TRACE(testing::Message() << "frame " << frame);
       Image input(w, h, ScenePicture(scene, w, h, frame).data());
+      if (scene.swizzled) {
+        glBindTexture(GL_TEXTURE_2D, input.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+        glBindTexture(GL_TEXTURE_2D, 0);
+      }
       const GLuint a = tiled.Run(quad, input.texture, w, h, true, s, kStep);
       const GLuint b = whole.Run(quad, input.texture, w, h, true, s, kStep);
       ASSERT_NE(a, 0u);
