@@ -125,8 +125,8 @@ uint32_t FXBase::Init() {
   if (!ok) return FF_FAIL;
   std::string tiles;
   overlayTilesOn_ = !platform::GetEnv("FX_OVERLAY_TILES", tiles) || tiles != "0";
-  stabTilesOn_ = !platform::GetEnv("FX_STAB_TILES", tiles) || tiles != "0";
-  stabilise_.SetTiles(stabTilesOn_);
+  // FX_STAB_TILES=0 likewise: the stabilisation is drawn over the whole target.
+  stabilise_.SetTiles(!platform::GetEnv("FX_STAB_TILES", tiles) || tiles != "0");
   // The person model is optional: without it its mask source reads the input's alpha.
   fields_.InitPersonModel();
   WarmUp();

@@ -240,8 +240,6 @@ class FXBase : public ffglqs::Effect {
   // FX_OVERLAY_TILES=0 when GL is initialised: the overlay pass covers the whole target instead of
   // its tiles (a check that the tiles hold every overlay).
   bool overlayTilesOn_ = true;
-  // FX_STAB_TILES=0 likewise: the stabilisation is drawn over the whole target.
-  bool stabTilesOn_ = true;
   OverlayLayer overlayLayer_;
   std::vector<std::string> layerParameters_;
   std::vector<std::string> layerSwitches_;

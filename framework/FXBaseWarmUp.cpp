@@ -101,6 +101,7 @@ void FXBase::WarmUp() {
         // input's alpha, the learned background, the person model (its inference spread over
         // frames: each of its passes once, then its mask); the motion reveal where the effect has
         // one.
+        const bool stabTiles = stabilise_.TilesOn();
         const struct {
           float option;
           int frames;
@@ -112,14 +113,14 @@ void FXBase::WarmUp() {
                                                  {"Motion_Mode", 1.0f},
                                                  {"Motion", 1.0f}});
           // The first source's frame draws the stabilisation whole, the others over its tiles.
-          stabilise_.SetTiles(stabTilesOn_ && source.option != maskSources[0].option);
+          stabilise_.SetTiles(stabTiles && source.option != maskSources[0].option);
           for (int frame = 0; frame < source.frames; ++frame) {
             ctx.input = input.GetTextureID();
             StabiliseInput(ctx);
             ComputeFields(ctx);
           }
         }
-        stabilise_.SetTiles(stabTilesOn_);
+        stabilise_.SetTiles(stabTiles);
 
         // The main pass with every combination of the switches, and each kind of stand-in an
         // effect binds for a switch without a parameter of its own.

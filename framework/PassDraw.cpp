@@ -20,11 +20,15 @@ bool CompilePass(ffglex::Shader& shader, const char* fragment) {
   return shader.Compile(fxsrc::pass_vertex, fragment);
 }
 
+std::string WithDefines(const char* text, const std::string& defines) {
+  std::string out = text;
+  const size_t line = out.find('\n');
+  out.insert(line == std::string::npos ? out.size() : line + 1, defines);
+  return out;
+}
+
 bool CompilePass(ffglex::Shader& shader, const char* fragment, const std::string& defines) {
-  std::string text = fragment;
-  const size_t line = text.find('\n');
-  text.insert(line == std::string::npos ? text.size() : line + 1, defines);
-  return shader.Compile(fxsrc::pass_vertex, text);
+  return shader.Compile(fxsrc::pass_vertex, WithDefines(fragment, defines));
 }
 
 void DrawIntoFramebuffer(GLuint fbo, GLsizei width, GLsizei height, const ffglex::ScreenQuad& quad) {

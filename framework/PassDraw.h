@@ -21,7 +21,9 @@ using TargetFactory = std::function<bool(ffglex::RenderTarget&, GLsizei, GLsizei
 
 // Compiles a framework pass: the pass-through vertex program with `fragment`.
 bool CompilePass(ffglex::Shader& shader, const char* fragment);
-// The same, for a variant of a pass: `defines` (#define lines) follow the fragment's #version line.
+// A program text with `defines` (#define lines) after its #version line.
+std::string WithDefines(const char* text, const std::string& defines);
+// The same, for a variant of a pass: `defines` follow the fragment's #version line.
 bool CompilePass(ffglex::Shader& shader, const char* fragment, const std::string& defines);
 
 // Draws the full-screen quad into a framebuffer with a viewport of its size. The framebuffer

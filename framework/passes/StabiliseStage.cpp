@@ -27,14 +27,13 @@ constexpr GLuint kInputUnit = 0, kPrevUnit = 1, kMaskUnit = 2;
 }  // namespace
 
 bool StabiliseStage::Compile(const std::string& mainVertex) {
-  std::string tiled = fxsrc::stabilise;
-  tiled.insert(tiled.find('\n') + 1, "#define FX_STAB_TEXELS 1\n");
   return CompilePass(stabProgram_, fxsrc::stabilise, "#define FX_STAB_TEXELS 0\n") &&
          CompilePass(stabTexelsProgram_, fxsrc::stabilise, "#define FX_STAB_TEXELS 1\n") &&
          CompilePass(busyProgram_, fxsrc::stab_busy) &&
          CompilePass(marksProgram_, fxsrc::stab_tiles,
                      "#define FX_TILE_BLOCKS " + std::to_string(OverlayTiles::kTilePx / kBlockPx) + "\n") &&
-         stabTilesProgram_.Compile(mainVertex, tiled) && tiles_.Compile();
+         stabTilesProgram_.Compile(mainVertex, WithDefines(fxsrc::stabilise, "#define FX_STAB_TEXELS 1\n")) &&
+         tiles_.Compile();
 }
 
 GLuint StabiliseStage::Run(const ffglex::ScreenQuad& quad, GLuint input, int width, int height, bool inputTexels,
@@ -150,27 +149,29 @@ bool StabiliseStage::Copyable(GLuint input) {
       swizzle[0] == GL_RED && swizzle[1] == GL_GREEN && swizzle[2] == GL_BLUE && swizzle[3] == GL_ALPHA;
   if ((format != GL_RGBA8 && format != GL_RGB8) || w != width_ || h != height_ || base != 0 || !plain)
     return false;
+  WhileAttached(input, [this] {
+    copySource_.copyable = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  });
+  return copySource_.copyable;
+}
+
+template <class Use>
+void StabiliseStage::WhileAttached(GLuint input, const Use& use) {
   const GLuint read = ffglex::glstate::ReadFramebuffer();
   ffglex::glstate::BindReadFramebuffer(copyFramebuffer_);
+  // Attached for `use` alone: the host's texture is never held beyond it.
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, input, 0);
-  copySource_.copyable = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  use();
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   ffglex::glstate::BindReadFramebuffer(read);
-  return copySource_.copyable;
 }
 
 void StabiliseStage::CopyInput(GLuint input) {
   ffglex::glstate::EnsureRasterState();
-  const GLuint read = ffglex::glstate::ReadFramebuffer();
-  ffglex::glstate::BindReadFramebuffer(copyFramebuffer_);
-  // Attached for the copy alone: the host's texture is never held beyond it.
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, input, 0);
-  {
+  WhileAttached(input, [this] {
     ffglex::ScopedDrawFBOBinding bind(stab_.Other().GetFBOID());
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  }
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  ffglex::glstate::BindReadFramebuffer(read);
+  });
 }
 
 void StabiliseStage::RunReveal(const ffglex::ScreenQuad& quad, GLuint previous, const StabiliseSettings& s,

@@ -37,6 +37,7 @@ class StabiliseStage {
              const StabiliseSettings& s, float frameStep);
   // Off: the pass is drawn over the whole target (a check of the tiles; the warm-up draws both).
   void SetTiles(bool on) { tilesOn_ = on; }
+  bool TilesOn() const { return tilesOn_; }
   // Current reveal history, or 0.
   GLuint RevealTexture() const { return reveal_.Ready() ? reveal_.Current().GetTextureID() : 0; }
   // Releases the targets and forgets the history: the next Run starts afresh.
@@ -52,6 +53,9 @@ class StabiliseStage {
   bool RunTiled(const ffglex::ScreenQuad& quad, GLuint input, float amin, float warm);
   bool Copyable(GLuint input);
   void CopyInput(GLuint input);
+  // Runs `use` with the input attached to the read framebuffer (the host's binding put back).
+  template <class Use>
+  void WhileAttached(GLuint input, const Use& use);
 
   ffglex::Shader stabProgram_, stabTexelsProgram_, revealProgram_;
   ffglex::Shader busyProgram_, marksProgram_, stabTilesProgram_;
